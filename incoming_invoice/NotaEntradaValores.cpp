@@ -48,7 +48,7 @@ void avisaAbas(TF_Nota_Entrada_Detalhe_Novo& e)
 
 void Valor_Total(TF_Nota_Entrada_Detalhe_Novo& e)
 {
-    if (e.v_nf_importacao_cat108)
+    if (e.v_nf_importacao_cat108())
         return;
     db::Dataset* h = e.Cabecalho();
     if (!h)
@@ -116,17 +116,17 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     db::Dataset* h = e.Cabecalho();
     if (!h)
         return;
-    if (e.new_despesas_acessorias > 0 && e.new_total_produtos == 0 && campo(h, "VALOR_SERVICO") == 0) {
+    if (e.new_despesas_acessorias() > 0 && e.new_total_produtos() == 0 && campo(h, "VALOR_SERVICO") == 0) {
         ui::dialogs().error(
             QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"));
         ui::focusControl(e.component<platform::ui::DBEdit>("DBEdit7"));
         db::abort();
     }
     // Nothing changed, or no share to change
-    if (e.new_total_produtos == e.old_total_produtos && e.new_descontos == e.old_descontos
-        && e.new_despesas_acessorias == e.old_despesas_acessorias)
+    if (e.new_total_produtos() == e.old_total_produtos() && e.new_descontos() == e.old_descontos()
+        && e.new_despesas_acessorias() == e.old_despesas_acessorias())
         return;
-    if (e.new_despesas_acessorias <= 0 && e.old_despesas_acessorias <= 0 && e.new_descontos <= 0 && e.old_descontos <= 0)
+    if (e.new_despesas_acessorias() <= 0 && e.old_despesas_acessorias() <= 0 && e.new_descontos() <= 0 && e.old_descontos() <= 0)
         return;
     const double nota = chaveNota(e);
     auto manual = db::mainConnection().prepare(QStringLiteral(
@@ -148,26 +148,26 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes) {
         editaCabecalho(h);
-        registro::define(h, "TOTAL_PRODUTOS", e.old_total_produtos);
-        registro::define(h, "DESCONTOS", e.old_descontos);
-        registro::define(h, "DESPESAS_ACESSORIAS", e.old_despesas_acessorias);
-        e.new_total_produtos = e.old_total_produtos;
-        e.new_descontos = e.old_descontos;
-        e.new_despesas_acessorias = e.old_despesas_acessorias;
+        registro::define(h, "TOTAL_PRODUTOS", e.old_total_produtos());
+        registro::define(h, "DESCONTOS", e.old_descontos());
+        registro::define(h, "DESPESAS_ACESSORIAS", e.old_despesas_acessorias());
+        e.setNew_total_produtos(e.old_total_produtos());
+        e.setNew_descontos(e.old_descontos());
+        e.setNew_despesas_acessorias(e.old_despesas_acessorias());
         return;
     }
     // The items are written with the header's save (GravaRecalculoItens), in its transaction:
     // "Não" to the save question or a failed save leaves them and the tax rows as stored.
-    e.recalculoItensPendente = true;
-    e.old_total_produtos = e.new_total_produtos;
-    e.old_descontos = e.new_descontos;
-    e.old_despesas_acessorias = e.new_despesas_acessorias;
+    e.setRecalculoItensPendente(true);
+    e.setOld_total_produtos(e.new_total_produtos());
+    e.setOld_descontos(e.new_descontos());
+    e.setOld_despesas_acessorias(e.new_despesas_acessorias());
 }
 
 void GravaRecalculoItens(TF_Nota_Entrada_Detalhe_Novo& e)
 {
     db::Dataset* h = e.Cabecalho();
-    if (!h || !e.recalculoItensPendente)
+    if (!h || !e.recalculoItensPendente())
         return;
     const double nota = chaveNota(e);
     // Every item of the invoice
@@ -220,9 +220,9 @@ void GravaRecalculoItens(TF_Nota_Entrada_Detalhe_Novo& e)
 
 void RecalculoItensGravado(TF_Nota_Entrada_Detalhe_Novo& e)
 {
-    if (!e.recalculoItensPendente)
+    if (!e.recalculoItensPendente())
         return;
-    e.recalculoItensPendente = false;
+    e.setRecalculoItensPendente(false);
     avisaAbas(e);
 }
 
@@ -299,8 +299,8 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
 
 double ChaveNotaTributacao(const TF_Nota_Entrada_Detalhe_Novo& e)
 {
-    if (ModoImportacaoAutomatica() && e.SequenceNotaEntradaImportacao > 0)
-        return e.SequenceNotaEntradaImportacao;
+    if (ModoImportacaoAutomatica() && e.SequenceNotaEntradaImportacao() > 0)
+        return e.SequenceNotaEntradaImportacao();
     return campo(e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
 }
 

@@ -252,6 +252,45 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
     QString m_mascaraNumero;       // the list's document mask for the invoice number
     // The party's code and CNPJ (supplier, client) when a party edit was entered.
     QVariant m_parteAnterior[4];
+    // false: the close asks nothing and drops a pending change (a picture of the window
+    // that must close by itself).
+    bool PerguntasAoFechar = true;
+    // window state shared with the feature tabs and the mapping windows
+    QString Tipo_Operacao = QStringLiteral("N");
+    QString EnviaWebHooks = QStringLiteral("N");
+    double SequenceNotaEntradaImportacao = 0;
+    bool encontrouDivergencia = false;
+    double numero_antigo = 0;
+    QString Log_Korva, Usuario;
+    int auxT = 0;
+    double new_total_produtos = 0, old_total_produtos = 0, new_descontos = 0, old_descontos = 0,
+           new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    // A header exit changed the items' shares (nota_entrada::RecalculaImpostoItens): the save
+    // writes them, with the tax rows, in its own transaction.
+    bool recalculoItensPendente = false;
+    double v_sequencial_categoria_entrada_old = 0;
+    int GERAR_ITEM_ENTRADA = 0;
+    int plano_contas_unificado = 0;
+    // Where the distribution's accounts come from (NotaEntradaContasReferenciadas.h), read at show.
+    int referenciada = 0;
+    // The header commitment's account as the account check (verifica_conta_contabil) last
+    // read it.
+    contabil::ContaContabil Q_ContaContabil;
+    int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
+        vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
+    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
+    bool valida_ordem_compra_animais = false;
+    int v_larguracoluna = 193;
+    int v_credito_icms_ativo_permanente = 0;
+    int quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, SincronizaTecnoSpeed = 0;
+    QString ErroChaveAcessoSefaz = QStringLiteral("N"), v_ChaveAcessoNfe;
+    bool nao_gravou_detalhe = false, vSelecao = false;
+    int flag = 0;
+    bool InsereDataVencimentoTitulo = false;
+    bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, Estoque = false;
+    int FsolicitarBoletimOcorrencia = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    bool v_nf_importacao_cat108 = false;
 };
 
 void TF_Nota_Entrada_Detalhe_Novo::RegistraAba(FabricaAba fabrica) { fabricas().push_back(std::move(fabrica)); }
@@ -311,6 +350,80 @@ TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
     if (F_Nota_Entrada_Detalhe_Novo == this)
         F_Nota_Entrada_Detalhe_Novo = nullptr;
 }
+
+void TF_Nota_Entrada_Detalhe_Novo::setPerguntasAoFechar(bool valor) { d->PerguntasAoFechar = valor; }
+QString TF_Nota_Entrada_Detalhe_Novo::Tipo_Operacao() const { return d->Tipo_Operacao; }
+void TF_Nota_Entrada_Detalhe_Novo::setTipo_Operacao(const QString& valor) { d->Tipo_Operacao = valor; }
+QString TF_Nota_Entrada_Detalhe_Novo::EnviaWebHooks() const { return d->EnviaWebHooks; }
+void TF_Nota_Entrada_Detalhe_Novo::setEnviaWebHooks(const QString& valor) { d->EnviaWebHooks = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::SequenceNotaEntradaImportacao() const { return d->SequenceNotaEntradaImportacao; }
+void TF_Nota_Entrada_Detalhe_Novo::setSequenceNotaEntradaImportacao(double valor) { d->SequenceNotaEntradaImportacao = valor; }
+bool TF_Nota_Entrada_Detalhe_Novo::encontrouDivergencia() const { return d->encontrouDivergencia; }
+void TF_Nota_Entrada_Detalhe_Novo::setEncontrouDivergencia(bool valor) { d->encontrouDivergencia = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::numero_antigo() const { return d->numero_antigo; }
+void TF_Nota_Entrada_Detalhe_Novo::setNumero_antigo(double valor) { d->numero_antigo = valor; }
+QString TF_Nota_Entrada_Detalhe_Novo::Log_Korva() const { return d->Log_Korva; }
+void TF_Nota_Entrada_Detalhe_Novo::setLog_Korva(const QString& valor) { d->Log_Korva = valor; }
+QString TF_Nota_Entrada_Detalhe_Novo::Usuario() const { return d->Usuario; }
+void TF_Nota_Entrada_Detalhe_Novo::setUsuario(const QString& valor) { d->Usuario = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::auxT() const { return d->auxT; }
+double TF_Nota_Entrada_Detalhe_Novo::new_total_produtos() const { return d->new_total_produtos; }
+void TF_Nota_Entrada_Detalhe_Novo::setNew_total_produtos(double valor) { d->new_total_produtos = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::old_total_produtos() const { return d->old_total_produtos; }
+void TF_Nota_Entrada_Detalhe_Novo::setOld_total_produtos(double valor) { d->old_total_produtos = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::new_descontos() const { return d->new_descontos; }
+void TF_Nota_Entrada_Detalhe_Novo::setNew_descontos(double valor) { d->new_descontos = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::old_descontos() const { return d->old_descontos; }
+void TF_Nota_Entrada_Detalhe_Novo::setOld_descontos(double valor) { d->old_descontos = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::new_despesas_acessorias() const { return d->new_despesas_acessorias; }
+void TF_Nota_Entrada_Detalhe_Novo::setNew_despesas_acessorias(double valor) { d->new_despesas_acessorias = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::old_despesas_acessorias() const { return d->old_despesas_acessorias; }
+void TF_Nota_Entrada_Detalhe_Novo::setOld_despesas_acessorias(double valor) { d->old_despesas_acessorias = valor; }
+bool TF_Nota_Entrada_Detalhe_Novo::recalculoItensPendente() const { return d->recalculoItensPendente; }
+void TF_Nota_Entrada_Detalhe_Novo::setRecalculoItensPendente(bool valor) { d->recalculoItensPendente = valor; }
+double TF_Nota_Entrada_Detalhe_Novo::v_sequencial_categoria_entrada_old() const { return d->v_sequencial_categoria_entrada_old; }
+int TF_Nota_Entrada_Detalhe_Novo::GERAR_ITEM_ENTRADA() const { return d->GERAR_ITEM_ENTRADA; }
+int TF_Nota_Entrada_Detalhe_Novo::plano_contas_unificado() const { return d->plano_contas_unificado; }
+int TF_Nota_Entrada_Detalhe_Novo::referenciada() const { return d->referenciada; }
+void TF_Nota_Entrada_Detalhe_Novo::setReferenciada(int valor) { d->referenciada = valor; }
+const contabil::ContaContabil& TF_Nota_Entrada_Detalhe_Novo::Q_ContaContabil() const { return d->Q_ContaContabil; }
+int TF_Nota_Entrada_Detalhe_Novo::obriga_ordem_compra() const { return d->obriga_ordem_compra; }
+int TF_Nota_Entrada_Detalhe_Novo::contrato_despesa() const { return d->contrato_despesa; }
+int TF_Nota_Entrada_Detalhe_Novo::solicita_boletim_ocorrencia() const { return d->solicita_boletim_ocorrencia; }
+void TF_Nota_Entrada_Detalhe_Novo::setSolicita_boletim_ocorrencia(int valor) { d->solicita_boletim_ocorrencia = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::vObrigatorioTituloPagar() const { return d->vObrigatorioTituloPagar; }
+void TF_Nota_Entrada_Detalhe_Novo::setVObrigatorioTituloPagar(int valor) { d->vObrigatorioTituloPagar = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::vRealizaApontamentoRetornoNotaRemessa() const { return d->vRealizaApontamentoRetornoNotaRemessa; }
+void TF_Nota_Entrada_Detalhe_Novo::setVRealizaApontamentoRetornoNotaRemessa(int valor) { d->vRealizaApontamentoRetornoNotaRemessa = valor; }
+bool TF_Nota_Entrada_Detalhe_Novo::valida_comissao() const { return d->valida_comissao; }
+bool TF_Nota_Entrada_Detalhe_Novo::valida_comissao_compra() const { return d->valida_comissao_compra; }
+bool TF_Nota_Entrada_Detalhe_Novo::valida_fechamento_frete_compra() const { return d->valida_fechamento_frete_compra; }
+bool TF_Nota_Entrada_Detalhe_Novo::valida_ordem_compra_animais() const { return d->valida_ordem_compra_animais; }
+void TF_Nota_Entrada_Detalhe_Novo::setValida_ordem_compra_animais(bool valor) { d->valida_ordem_compra_animais = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::v_larguracoluna() const { return d->v_larguracoluna; }
+int TF_Nota_Entrada_Detalhe_Novo::v_credito_icms_ativo_permanente() const { return d->v_credito_icms_ativo_permanente; }
+int TF_Nota_Entrada_Detalhe_Novo::quebraPeso() const { return d->quebraPeso; }
+void TF_Nota_Entrada_Detalhe_Novo::setQuebraPeso(int valor) { d->quebraPeso = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::utilizaQuantidadeCaixa() const { return d->utilizaQuantidadeCaixa; }
+void TF_Nota_Entrada_Detalhe_Novo::setUtilizaQuantidadeCaixa(int valor) { d->utilizaQuantidadeCaixa = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::SincronizaTecnoSpeed() const { return d->SincronizaTecnoSpeed; }
+void TF_Nota_Entrada_Detalhe_Novo::setSincronizaTecnoSpeed(int valor) { d->SincronizaTecnoSpeed = valor; }
+QString TF_Nota_Entrada_Detalhe_Novo::ErroChaveAcessoSefaz() const { return d->ErroChaveAcessoSefaz; }
+void TF_Nota_Entrada_Detalhe_Novo::setErroChaveAcessoSefaz(const QString& valor) { d->ErroChaveAcessoSefaz = valor; }
+QString TF_Nota_Entrada_Detalhe_Novo::v_ChaveAcessoNfe() const { return d->v_ChaveAcessoNfe; }
+void TF_Nota_Entrada_Detalhe_Novo::setV_ChaveAcessoNfe(const QString& valor) { d->v_ChaveAcessoNfe = valor; }
+void TF_Nota_Entrada_Detalhe_Novo::setNao_gravou_detalhe(bool valor) { d->nao_gravou_detalhe = valor; }
+bool TF_Nota_Entrada_Detalhe_Novo::vSelecao() const { return d->vSelecao; }
+void TF_Nota_Entrada_Detalhe_Novo::setVSelecao(bool valor) { d->vSelecao = valor; }
+bool TF_Nota_Entrada_Detalhe_Novo::v_atualiza_boletim() const { return d->v_atualiza_boletim; }
+bool TF_Nota_Entrada_Detalhe_Novo::NFE_transferenciaICMS() const { return d->NFE_transferenciaICMS; }
+bool TF_Nota_Entrada_Detalhe_Novo::Estoque() const { return d->Estoque; }
+void TF_Nota_Entrada_Detalhe_Novo::setEstoque(bool valor) { d->Estoque = valor; }
+int TF_Nota_Entrada_Detalhe_Novo::FsolicitarBoletimOcorrencia() const { return d->FsolicitarBoletimOcorrencia; }
+int TF_Nota_Entrada_Detalhe_Novo::vInformarQtdeAuxMovEstoque() const { return d->vInformarQtdeAuxMovEstoque; }
+bool TF_Nota_Entrada_Detalhe_Novo::v_nf_importacao_cat108() const { return d->v_nf_importacao_cat108; }
+void TF_Nota_Entrada_Detalhe_Novo::setV_nf_importacao_cat108(bool valor) { d->v_nf_importacao_cat108 = valor; }
+void TF_Nota_Entrada_Detalhe_Novo::SetsolicitarBoletimOcorrencia(int valor) { d->FsolicitarBoletimOcorrencia = valor; }
 
 // ---------------------------------------------------------------- controls
 
@@ -883,11 +996,11 @@ bool TF_Nota_Entrada_Detalhe_Novo::ConferirFecha() const { return !NotaFechada(t
 
 void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) const
 {
-    e.ErroChaveAcessoSefaz = ErroChaveAcessoSefaz;
-    e.vNFE_Produtor_Rural = vNFE_Produtor_Rural;
-    e.plano_contas_unificado = plano_contas_unificado;
-    e.contrato_despesa = contrato_despesa;
-    e.valida_ordem_compra_animais = valida_ordem_compra_animais;
+    e.ErroChaveAcessoSefaz = d->ErroChaveAcessoSefaz;
+    e.vNFE_Produtor_Rural = d->vNFE_Produtor_Rural;
+    e.plano_contas_unificado = d->plano_contas_unificado;
+    e.contrato_despesa = d->contrato_despesa;
+    e.valida_ordem_compra_animais = d->valida_ordem_compra_animais;
     e.notaFechada = NotaFechada(texto(Cabecalho(), "SITUACAO_NOTA").isEmpty() ? texto(Cabecalho(), "SITUACAO")
                                                                                 : texto(Cabecalho(), "SITUACAO_NOTA"));
     e.codigoEmitente = d->DBEdit1->text();
@@ -911,7 +1024,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ReabreItens()
         bool& v;
         explicit Selecao(bool& f) : v(f) { v = true; }
         ~Selecao() { v = false; }
-    } selecao(vSelecao);
+    } selecao(d->vSelecao);
     for (const auto& a : m_abas)
         a->ItensAlterados();
 }
@@ -983,21 +1096,21 @@ void TF_Nota_Entrada_Detalhe_Novo::IniciaEstadoDaNota(db::Dataset& cabecalho)
     db::Dataset* h = &cabecalho;
     d->V_Carrega_CPF_CNPJ = false;
     setWindowState(windowState() | Qt::WindowMaximized);
-    v_credito_icms_ativo_permanente = 0;
-    nao_gravou_detalhe = false;
-    v_larguracoluna = 193;
-    d->utiliza_registroc100 = vObrigatorioTituloPagar = vRealizaApontamentoRetornoNotaRemessa = 0;
+    d->v_credito_icms_ativo_permanente = 0;
+    d->nao_gravou_detalhe = false;
+    d->v_larguracoluna = 193;
+    d->utiliza_registroc100 = d->vObrigatorioTituloPagar = d->vRealizaApontamentoRetornoNotaRemessa = 0;
     d->vCGCFornecedorold = texto(h, "CODIGO_FORNECEDOR");
     // A divergence met for one invoice does not carry over to the next one shown.
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
-    if (nota != d->m_ultimaNota && !(ModoImportacaoAutomatica() && nota == SequenceNotaEntradaImportacao))
-        encontrouDivergencia = false;
+    if (nota != d->m_ultimaNota && !(ModoImportacaoAutomatica() && nota == d->SequenceNotaEntradaImportacao))
+        d->encontrouDivergencia = false;
     d->m_ultimaNota = nota;
-    quebraPeso = utilizaQuantidadeCaixa = vNFE_Produtor_Rural = 0;
-    auxT = emInsercao(h) ? 0 : 1;
+    d->quebraPeso = d->utilizaQuantidadeCaixa = d->vNFE_Produtor_Rural = 0;
+    d->auxT = emInsercao(h) ? 0 : 1;
     d->v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
     d->v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
-    GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
+    d->GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
     d->m_mascaraNumero = db::mainConnection()
                           .scalar(QStringLiteral("SELECT MASCARA_NUMERO_DOCUMENTO FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
                                                  " WHERE CODIGO_EMPRESA = :1"),
@@ -1060,7 +1173,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotoesDaSituacao(db::Dataset& cabecal
     d->b_protocolo->setEnabled(trava.protocoloHabilitado);
     d->Protocolo1->setEnabled(trava.protocoloHabilitado);
     if (h->state() == db::DatasetState::Edit)
-        numero_antigo = numero(h, "NOTA_ENTRADA");
+        d->numero_antigo = numero(h, "NOTA_ENTRADA");
 }
 
 // Cost distribution by the settings' start date; unified chart of accounts; the accounts the
@@ -1071,9 +1184,9 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaDistribuicaoEPlanoContas(db::Dataset& c
     EstadoCategoria estado = EstadoDaCategoria();
     d->GrCusto->setVisible(PreparacaoNota(db::mainConnection(), cabecalho, estado).CustoSeAplica(insere));
     // Unified chart of accounts; the accounts the related documents leave open
-    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
-    if (plano_contas_unificado == 1) {
+    d->plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    d->referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
+    if (d->plano_contas_unificado == 1) {
         d->pnDistribuicaoFinanceiraTopo->setVisible(!d->TabSheetItens->tabVisible());
         d->L_Empenho->setText(QStringLiteral("Conta Contábil"));
         if (h->state() == db::DatasetState::Edit)
@@ -1113,11 +1226,11 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaPaineisContaCorrente()
 void TF_Nota_Entrada_Detalhe_Novo::GuardaValoresDaNota(db::Dataset& cabecalho)
 {
     db::Dataset* h = &cabecalho;
-    valida_ordem_compra_animais = true;
-    new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
-    new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
-    new_descontos = old_descontos = numero(h, "DESCONTOS");
-    recalculoItensPendente = false;
+    d->valida_ordem_compra_animais = true;
+    d->new_despesas_acessorias = d->old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
+    d->new_total_produtos = d->old_total_produtos = numero(h, "TOTAL_PRODUTOS");
+    d->new_descontos = d->old_descontos = numero(h, "DESCONTOS");
+    d->recalculoItensPendente = false;
     d->GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
                             ? QStringLiteral("IVA")
                             : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
@@ -1135,12 +1248,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MostraEstadoDaNota(db::Dataset& cabecalho, co
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
     exibePageControlInferior();
     d->v_codigo_modelo_documento_old = texto(h, "CODIGO_MODELO_DOCUMENTO");
-    v_sequencial_categoria_entrada_old = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
-    ErroChaveAcessoSefaz = QStringLiteral("N");
-    v_ChaveAcessoNfe.clear();
-    SincronizaTecnoSpeed = 0;
+    d->v_sequencial_categoria_entrada_old = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    d->ErroChaveAcessoSefaz = QStringLiteral("N");
+    d->v_ChaveAcessoNfe.clear();
+    d->SincronizaTecnoSpeed = 0;
     AtualizaPainelConsultaSefaz();
-    if (encontrouDivergencia) {
+    if (d->encontrouDivergencia) {
         d->PageControl1->setActivePage(d->TabSheetConferencia);
         PageControl1Change();
     }
@@ -1193,7 +1306,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
     bool regerou = false;
     if (h && h->active()) {
         // The documents related since the show change which accounts the distribution takes.
-        referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
+        d->referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
         db::Connection& c = db::mainConnection();
         const auto nota = [&] { return numero(h, "SEQUENCIAL_NOTA_ENTRADA"); };
         const auto conta = [&](const char* tabela) {
@@ -1212,7 +1325,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
         }
         // Items: with GERAR_ITEM_ENTRADA 1 an invoice without items gets those of its purchase
         // orders, the header saved first unless it is closed.
-        if (aba == d->TabSheetItens && GERAR_ITEM_ENTRADA == 1 && conta("KORVA_MAT.ITEM_ENTRADA") == 0) {
+        if (aba == d->TabSheetItens && d->GERAR_ITEM_ENTRADA == 1 && conta("KORVA_MAT.ITEM_ENTRADA") == 0) {
             if (situacao != QLatin1String("F"))
                 SalvaCabecalho(*this, *h);
             c.execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"), {nota()});
@@ -1247,20 +1360,20 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
 {
     db::Dataset* h = Cabecalho();
     const QString situacao = texto(h, "SITUACAO");
-    if (!PerguntasAoFechar) {
+    if (!d->PerguntasAoFechar) {
         if (h && h->isEditing())
             h->cancel();
         Cancela();
     }
     // A tab may keep the window open (the sales invoices' shares against the total)
-    if (PerguntasAoFechar)
+    if (d->PerguntasAoFechar)
         for (const auto& a : m_abas)
             if (!a->FormCloseQuery()) {
                 Action = ui::CloseAction::None;
                 return;
             }
     // Leaving an invoice with divergences
-    if (PerguntasAoFechar && situacao == QLatin1String("D") && !parametrosListaDoEditor(*this).v_AprovacaoTituloPagar
+    if (d->PerguntasAoFechar && situacao == QLatin1String("D") && !parametrosListaDoEditor(*this).v_AprovacaoTituloPagar
         && ui::dialogs().confirm(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes) {
@@ -1377,7 +1490,7 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
     d->DBEdit4->setEnabled(!fixa && ui::enabledFlag(d->DBEdit28));
     // The entry date of a stored invoice stays as it was saved (the list's alter button
     // locks it): only a new invoice without items or titles takes another one.
-    const bool entradaFixa = fixa || auxT == 1;
+    const bool entradaFixa = fixa || d->auxT == 1;
     d->DBDateEdit1->setEnabled(!entradaFixa);
     d->DBDateEdit1->setReadOnly(entradaFixa);
     d->dbDataEmissao->setEnabled(!fixa);
@@ -1407,7 +1520,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
     d->LblResultadoSefaz->clear();
     d->TimerSefaz->stop();
     db::Dataset* h = Cabecalho();
-    const bool mostra = ConsultaChaveAcessoHabilitada() && ui::enabledFlag(d->DBEdit_ChaveAcessoNFe) && auxT == 0
+    const bool mostra = ConsultaChaveAcessoHabilitada() && ui::enabledFlag(d->DBEdit_ChaveAcessoNFe) && d->auxT == 0
                         && numero(h, "IMPORTADA") == 0;
     d->PnConsultaChaveAcesso->setVisible(mostra);
     if (mostra)
@@ -1504,8 +1617,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
     AtualizaPainelConsultaSefaz();
     // The key is checked again for the company now in force, as when its edit is left.
     if (!texto(h, "CHAVE_ACESSO_NFE").isEmpty()) {
-        v_ChaveAcessoNfe.clear();
-        ErroChaveAcessoSefaz = QStringLiteral("N");
+        d->v_ChaveAcessoNfe.clear();
+        d->ErroChaveAcessoSefaz = QStringLiteral("N");
         if (d->DBEdit_ChaveAcessoNFe->OnExit)
             d->DBEdit_ChaveAcessoNFe->OnExit();
     }
@@ -1565,9 +1678,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change()
     db::Dataset* h = Cabecalho();
     if (!d->DBEdit1->hasFocus() || !emEdicao(h))
         return;
-    if (valida_comissao)
+    if (d->valida_comissao)
         define(h, "ID_CONTA_CORRENTE_AGENTE", QVariant());
-    if (valida_comissao_compra || valida_fechamento_frete_compra)
+    if (d->valida_comissao_compra || d->valida_fechamento_frete_compra)
         define(h, "ID_CONTA_CORRENTE_ENTIDADE", QVariant());
 }
 
@@ -1914,8 +2027,8 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
 {
     db::Dataset* h = Cabecalho();
-    old_total_produtos = numero(h, "TOTAL_PRODUTOS");
-    if (FsolicitarBoletimOcorrencia != 1)
+    d->old_total_produtos = numero(h, "TOTAL_PRODUTOS");
+    if (d->FsolicitarBoletimOcorrencia != 1)
         return;
     // A category of occurrence bulletins takes its products value from the bulletins linked.
     const qint64 boletins = db::mainConnection()
@@ -1928,7 +2041,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
                                              " vinculado na Nota de Entrada "));
         db::abort();
     }
-    old_total_produtos = 0;
+    d->old_total_produtos = 0;
     if (emEdicao(h))
         define(h, "TOTAL_PRODUTOS", 0);
 }
@@ -1937,7 +2050,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()
 {
     if (!emEdicao(Cabecalho()))
         return;
-    new_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+    d->new_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
     RecalculaValoresCabecalho();
 }
 
@@ -1953,7 +2066,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit()
 {
     if (!emEdicao(Cabecalho()))
         return;
-    new_descontos = numero(Cabecalho(), "DESCONTOS");
+    d->new_descontos = numero(Cabecalho(), "DESCONTOS");
     RecalculaValoresCabecalho();
 }
 
@@ -1971,7 +2084,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaValoresCabecalho()
 // or "Não" to the save question leaves the items and tax rows as they were stored.
 void TF_Nota_Entrada_Detalhe_Novo::Grava()
 {
-    if (!recalculoItensPendente) {
+    if (!d->recalculoItensPendente) {
         TF_DetailGrid2::Grava();
         return;
     }
@@ -2002,7 +2115,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter()
 void TF_Nota_Entrada_Detalhe_Novo::TravaDataDoBoletim(ui::DBDateEdit* edit, const QString& nome)
 {
     db::Dataset* h = Cabecalho();
-    const bool boletim = FsolicitarBoletimOcorrencia == 1 && numero(h, "IMPRIME_NOTA") == 1
+    const bool boletim = d->FsolicitarBoletimOcorrencia == 1 && numero(h, "IMPRIME_NOTA") == 1
                          && db::mainConnection()
                                     .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV"
                                                            " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND NVL(OPERACAO, ' ') <> 'R'"),
@@ -2037,14 +2150,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit27Exit()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter()
 {
-    old_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
+    d->old_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit()
 {
     if (!emEdicao(Cabecalho()))
         return;
-    new_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
+    d->new_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
     RecalculaValoresCabecalho();
 }
 
@@ -2079,7 +2192,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira(const QVariant& en
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit()
 {
-    d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira() && solicita_boletim_ocorrencia == 1);
+    d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira() && d->solicita_boletim_ocorrencia == 1);
 }
 
 // The day picked in the calendar is still only in the edit: the group follows that day.
@@ -2087,7 +2200,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1PropertiesCloseUp()
 {
     const QDate dia = d->DBDateEdit1->date();
     const QVariant entrada = dia.isValid() ? QVariant(QDateTime(dia, QTime(0, 0))) : QVariant();
-    d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira(entrada) && solicita_boletim_ocorrencia == 1);
+    d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira(entrada) && d->solicita_boletim_ocorrencia == 1);
 }
 
 // ---------------------------------------------------------------- category and model
@@ -2124,7 +2237,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DefineValoresEditaveis(bool editaveis)
         pinta(e, editaveis);
     // The title buttons follow (the titles tab, when the module has it); their grid stays
     // enabled either way.
-    const bool titulos = editaveis && v_credito_icms_ativo_permanente == 0;
+    const bool titulos = editaveis && d->v_credito_icms_ativo_permanente == 0;
     for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
         if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(nome)))
             b->setEnabled(titulos);
@@ -2167,11 +2280,11 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
     aplica(d->groupOrdemCompraAnimais, g.groupOrdemCompraAnimais);
     aplica(d->PnlQuantVol, g.pnlQuantVol);
     if (g.solicita_boletim_ocorrencia)
-        solicita_boletim_ocorrencia = *g.solicita_boletim_ocorrencia;
+        d->solicita_boletim_ocorrencia = *g.solicita_boletim_ocorrencia;
     if (g.exige_ordem_abastecimento)
-        exige_ordem_abastecimento = *g.exige_ordem_abastecimento;
+        d->exige_ordem_abastecimento = *g.exige_ordem_abastecimento;
     if (g.contrato_despesa)
-        contrato_despesa = *g.contrato_despesa;
+        d->contrato_despesa = *g.contrato_despesa;
     d->tbsContabil->setTabVisible(g.abaContabil);
     d->tbsTransporte->setTabVisible(g.abaTransporte);
     d->DBEdit14->setEditMask(g.mascaraPlaca ? QStringLiteral("LLL 0A00") : QString());
@@ -2205,8 +2318,8 @@ public:
         d.utiliza_workflow = workflowAtivo;
         d.panel_Solicitante->setVisible(pedeSolicitante);
         d.Panel1->setMinimumHeight(ui::visibleFlag(d.grbContratoDespesas) ? 320 : 220);
-        d.SpeedButton8->setEnabled(m_e.solicita_boletim_ocorrencia == 1);
-        d.SpeedButton9->setEnabled(m_e.solicita_boletim_ocorrencia == 1);
+        d.SpeedButton8->setEnabled(m_e.d->solicita_boletim_ocorrencia == 1);
+        d.SpeedButton9->setEnabled(m_e.d->solicita_boletim_ocorrencia == 1);
     }
     void AplicaModelo() override
     {
@@ -2226,28 +2339,28 @@ private:
 
 EstadoCategoria TF_Nota_Entrada_Detalhe_Novo::EstadoDaCategoria()
 {
-    return EstadoCategoria{v_atualiza_boletim,
-                           NFE_transferenciaICMS,
+    return EstadoCategoria{d->v_atualiza_boletim,
+                           d->NFE_transferenciaICMS,
                            d->NFeEstorno,
-                           vInformarQtdeAuxMovEstoque,
-                           vNFE_Produtor_Rural,
+                           d->vInformarQtdeAuxMovEstoque,
+                           d->vNFE_Produtor_Rural,
                            d->utiliza_registroc100,
-                           vObrigatorioTituloPagar,
-                           vRealizaApontamentoRetornoNotaRemessa,
-                           utilizaQuantidadeCaixa,
-                           FsolicitarBoletimOcorrencia,
-                           valida_comissao,
-                           valida_comissao_compra,
-                           valida_fechamento_frete_compra,
+                           d->vObrigatorioTituloPagar,
+                           d->vRealizaApontamentoRetornoNotaRemessa,
+                           d->utilizaQuantidadeCaixa,
+                           d->FsolicitarBoletimOcorrencia,
+                           d->valida_comissao,
+                           d->valida_comissao_compra,
+                           d->valida_fechamento_frete_compra,
                            d->v_codigo_modelo_documento_old,
-                           v_credito_icms_ativo_permanente,
-                           Estoque,
-                           v_nf_importacao_cat108,
-                           obriga_ordem_compra,
-                           contrato_despesa,
-                           solicita_boletim_ocorrencia,
-                           exige_ordem_abastecimento,
-                           v_sequencial_categoria_entrada_old};
+                           d->v_credito_icms_ativo_permanente,
+                           d->Estoque,
+                           d->v_nf_importacao_cat108,
+                           d->obriga_ordem_compra,
+                           d->contrato_despesa,
+                           d->solicita_boletim_ocorrencia,
+                           d->exige_ordem_abastecimento,
+                           d->v_sequencial_categoria_entrada_old};
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
@@ -2308,13 +2421,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
     AtualizaPainelConsultaSefaz();
     // The key is checked again for the model now in force, as when its edit is left.
     if (ui::visibleFlag(d->PnConsultaChaveAcesso)) {
-        v_ChaveAcessoNfe.clear();
-        ErroChaveAcessoSefaz = QStringLiteral("N");
+        d->v_ChaveAcessoNfe.clear();
+        d->ErroChaveAcessoSefaz = QStringLiteral("N");
         if (d->DBEdit_ChaveAcessoNFe->OnExit)
             d->DBEdit_ChaveAcessoNFe->OnExit();
     }
     if (modelo != QLatin1String("55"))
-        ErroChaveAcessoSefaz = QStringLiteral("N");
+        d->ErroChaveAcessoSefaz = QStringLiteral("N");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
@@ -2349,7 +2462,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
     const QString tipoFrete = q->asString(0).trimmed();
     const QVariant modalidade = q->value(1);
     q.reset();
-    const bool mudou = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA") != v_sequencial_categoria_entrada_old
+    const bool mudou = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA") != d->v_sequencial_categoria_entrada_old
                        || modelo != d->v_codigo_modelo_documento_old;
     if (!tipoFrete.isEmpty() && mudou)
         define(h, "TIPO_FRETE", tipoFrete);
@@ -2533,9 +2646,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit()
     const int ativo = achou ? int(q->asDouble(1)) : 1;
     const int financeiro = achou ? int(q->asDouble(2)) : 1;
     q.reset();
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
-    const bool unificado = plano_contas_unificado == 1;
+    const bool unificado = d->plano_contas_unificado == 1;
     if (ativo == 0) {
         ui::dialogs().warning(unificado ? QStringLiteral("Conta Contábil Desativada!!") : QStringLiteral("Empenho Desativado!!"));
         ui::focusControl(d->DBEdit23);
@@ -2576,8 +2689,8 @@ void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codig
     db::Dataset* h = Cabecalho();
     if (!h || !h->active())
         return;
-    Q_ContaContabil = LeContaContabil(codigo_empenho, numero(h, "CODIGO_EMPRESA"));
-    const ContaContabil& c = Q_ContaContabil;
+    d->Q_ContaContabil = LeContaContabil(codigo_empenho, numero(h, "CODIGO_EMPRESA"));
+    const ContaContabil& c = d->Q_ContaContabil;
     if (!h->isEditing())
         h->edit();
     const bool livre = contabil::AplicaObjetoCusto(*h, c) == contabil::ObjetoDaConta::Escolhido
@@ -2624,7 +2737,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
         if (!r.recusa.isEmpty()) {
             if (r.ativaAbaImpostos)
                 d->PageControl1->setActivePage(d->TabSheetImpostos);
-            encontrouDivergencia = true;
+            d->encontrouDivergencia = true;
             ui::dialogs().error(r.recusa);
             if (ui::canFocus(d->Edit1)) {
                 ui::focusControl(d->Edit1);
@@ -2859,7 +2972,7 @@ TF_Nota_Entrada_Detalhe_Novo* nota_entrada::EditorDaJanela(QWidget* janela)
 
 void nota_entrada::FechaSemPerguntas(TF_Nota_Entrada_Detalhe_Novo& editor)
 {
-    editor.PerguntasAoFechar = false;
+    editor.setPerguntasAoFechar(false);
 }
 
 void nota_entrada::HabilitaFornecedorOuCliente(TF_Nota_Entrada_Detalhe_Novo& editor, int devolucao)
@@ -2879,10 +2992,10 @@ void nota_entrada::PreparaNota(TF_Nota_Entrada_Detalhe_Novo& editor)
 
 void nota_entrada::DefineNotaImportada(TF_Nota_Entrada_Detalhe_Novo& editor, double sequencial)
 {
-    editor.SequenceNotaEntradaImportacao = sequencial;
+    editor.setSequenceNotaEntradaImportacao(sequencial);
 }
 
 void nota_entrada::DispensaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& editor)
 {
-    editor.solicita_boletim_ocorrencia = 0;
+    editor.setSolicita_boletim_ocorrencia(0);
 }

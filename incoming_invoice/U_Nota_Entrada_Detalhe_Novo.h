@@ -61,50 +61,91 @@ public:
     // at start-up).
     static void RegistraAba(FabricaAba fabrica);
 
-    // false: the close asks nothing and drops a pending change (a picture of the window
-    // that must close by itself).
-    bool PerguntasAoFechar = true;
     // The settings of the list that owns the editor, as they stand when the editor asks
     // (the list switches company); unset: the defaults.
     std::function<ParametrosListaNotas()> ParametrosLista;
 
     // ---- window state shared with the feature tabs and the mapping windows
-    QString Tipo_Operacao = QStringLiteral("N");
-    QString EnviaWebHooks = QStringLiteral("N");
-    double SequenceNotaEntradaImportacao = 0;
-    bool encontrouDivergencia = false;
-    double numero_antigo = 0;
-    QString Log_Korva, Usuario;
-    int auxT = 0;
-    double new_total_produtos = 0, old_total_produtos = 0, new_descontos = 0, old_descontos = 0,
-           new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    // false: the close asks nothing and drops a pending change (a picture of the window
+    // that must close by itself).
+    void setPerguntasAoFechar(bool valor);
+    QString Tipo_Operacao() const;
+    void setTipo_Operacao(const QString& valor);
+    QString EnviaWebHooks() const;
+    void setEnviaWebHooks(const QString& valor);
+    double SequenceNotaEntradaImportacao() const;
+    void setSequenceNotaEntradaImportacao(double valor);
+    bool encontrouDivergencia() const;
+    void setEncontrouDivergencia(bool valor);
+    double numero_antigo() const;
+    void setNumero_antigo(double valor);
+    QString Log_Korva() const;
+    void setLog_Korva(const QString& valor);
+    QString Usuario() const;
+    void setUsuario(const QString& valor);
+    int auxT() const;
+    double new_total_produtos() const;
+    void setNew_total_produtos(double valor);
+    double old_total_produtos() const;
+    void setOld_total_produtos(double valor);
+    double new_descontos() const;
+    void setNew_descontos(double valor);
+    double old_descontos() const;
+    void setOld_descontos(double valor);
+    double new_despesas_acessorias() const;
+    void setNew_despesas_acessorias(double valor);
+    double old_despesas_acessorias() const;
+    void setOld_despesas_acessorias(double valor);
     // A header exit changed the items' shares (nota_entrada::RecalculaImpostoItens): the save
     // writes them, with the tax rows, in its own transaction.
-    bool recalculoItensPendente = false;
-    double v_sequencial_categoria_entrada_old = 0;
-    int GERAR_ITEM_ENTRADA = 0;
-    int plano_contas_unificado = 0;
+    bool recalculoItensPendente() const;
+    void setRecalculoItensPendente(bool valor);
+    double v_sequencial_categoria_entrada_old() const;
+    int GERAR_ITEM_ENTRADA() const;
+    int plano_contas_unificado() const;
     // Where the distribution's accounts come from (NotaEntradaContasReferenciadas.h), read at show.
-    int referenciada = 0;
+    int referenciada() const;
+    void setReferenciada(int valor);
     // The header commitment's account as the account check (verifica_conta_contabil) last
-    // read it (Q_ContaContabil).
-    contabil::ContaContabil Q_ContaContabil;
-    int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
-        vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
-    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
-    bool valida_ordem_compra_animais = false;
-    int v_larguracoluna = 193;
-    int v_credito_icms_ativo_permanente = 0;
-    int quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, SincronizaTecnoSpeed = 0;
-    QString ErroChaveAcessoSefaz = QStringLiteral("N"), v_ChaveAcessoNfe;
-    bool nao_gravou_detalhe = false, vSelecao = false;
-    int flag = 0;
-    bool InsereDataVencimentoTitulo = false;
-    bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, Estoque = false;
-    int FsolicitarBoletimOcorrencia = 0;
-    void SetsolicitarBoletimOcorrencia(int valor) { FsolicitarBoletimOcorrencia = valor; }
-    int vInformarQtdeAuxMovEstoque = 0;
-    bool v_nf_importacao_cat108 = false;
+    // read it.
+    const contabil::ContaContabil& Q_ContaContabil() const;
+    int obriga_ordem_compra() const;
+    int contrato_despesa() const;
+    int solicita_boletim_ocorrencia() const;
+    void setSolicita_boletim_ocorrencia(int valor);
+    int vObrigatorioTituloPagar() const;
+    void setVObrigatorioTituloPagar(int valor);
+    int vRealizaApontamentoRetornoNotaRemessa() const;
+    void setVRealizaApontamentoRetornoNotaRemessa(int valor);
+    bool valida_comissao() const;
+    bool valida_comissao_compra() const;
+    bool valida_fechamento_frete_compra() const;
+    bool valida_ordem_compra_animais() const;
+    void setValida_ordem_compra_animais(bool valor);
+    int v_larguracoluna() const;
+    int v_credito_icms_ativo_permanente() const;
+    int quebraPeso() const;
+    void setQuebraPeso(int valor);
+    int utilizaQuantidadeCaixa() const;
+    void setUtilizaQuantidadeCaixa(int valor);
+    int SincronizaTecnoSpeed() const;
+    void setSincronizaTecnoSpeed(int valor);
+    QString ErroChaveAcessoSefaz() const;
+    void setErroChaveAcessoSefaz(const QString& valor);
+    QString v_ChaveAcessoNfe() const;
+    void setV_ChaveAcessoNfe(const QString& valor);
+    void setNao_gravou_detalhe(bool valor);
+    bool vSelecao() const;
+    void setVSelecao(bool valor);
+    bool v_atualiza_boletim() const;
+    bool NFE_transferenciaICMS() const;
+    bool Estoque() const;
+    void setEstoque(bool valor);
+    int FsolicitarBoletimOcorrencia() const;
+    void SetsolicitarBoletimOcorrencia(int valor);
+    int vInformarQtdeAuxMovEstoque() const;
+    bool v_nf_importacao_cat108() const;
+    void setV_nf_importacao_cat108(bool valor);
 
     // ---- handlers
     // The save protocol, with the items' pending recalculation in the same transaction.

@@ -249,6 +249,19 @@ struct TF_Nota_Entrada_Novo::Private {
                                                    {QStringLiteral("Documento"), QStringLiteral("="), {}},
                                                    {QStringLiteral("Documento"), QStringLiteral("="), {}}};
     nota_entrada::Aba abaDaBarra = nota_entrada::Aba::NotasEntrada;
+    // state other windows read and set
+    bool vAtivaCadNotaEntrada = false;
+    QString SQLOriginalNotaEntrada, SQLOriginalImportaXML, SQLOriginalMultiCTE;
+    QString vFluxoEntrada;
+    QString vCalculoFaturamento;
+    bool v_AprovacaoTituloPagar = false;
+    int utiliza_nfe = 0;
+    int tipo_ambiente = 0;
+    int tipo_emissor = 0;
+    bool geraCustoMedio = false;
+    double id_categoria_MultiCTe = 0;
+    QVariant codEmpresa;
+    QString ServerURL, e_delimitador;
 };
 
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacaoEditor)
@@ -282,6 +295,26 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
 }
+
+bool TF_Nota_Entrada_Novo::vAtivaCadNotaEntrada() const { return d->vAtivaCadNotaEntrada; }
+void TF_Nota_Entrada_Novo::setSQLOriginalImportaXML(const QString& sql) { d->SQLOriginalImportaXML = sql; }
+void TF_Nota_Entrada_Novo::setSQLOriginalMultiCTE(const QString& sql) { d->SQLOriginalMultiCTE = sql; }
+QString TF_Nota_Entrada_Novo::vFluxoEntrada() const { return d->vFluxoEntrada; }
+QString TF_Nota_Entrada_Novo::vCalculoFaturamento() const { return d->vCalculoFaturamento; }
+bool TF_Nota_Entrada_Novo::v_AprovacaoTituloPagar() const { return d->v_AprovacaoTituloPagar; }
+int TF_Nota_Entrada_Novo::utiliza_nfe() const { return d->utiliza_nfe; }
+void TF_Nota_Entrada_Novo::setUtiliza_nfe(int valor) { d->utiliza_nfe = valor; }
+int TF_Nota_Entrada_Novo::tipo_ambiente() const { return d->tipo_ambiente; }
+void TF_Nota_Entrada_Novo::setTipo_ambiente(int valor) { d->tipo_ambiente = valor; }
+void TF_Nota_Entrada_Novo::setTipo_emissor(int valor) { d->tipo_emissor = valor; }
+double TF_Nota_Entrada_Novo::id_categoria_MultiCTe() const { return d->id_categoria_MultiCTe; }
+void TF_Nota_Entrada_Novo::setId_categoria_MultiCTe(double valor) { d->id_categoria_MultiCTe = valor; }
+QVariant TF_Nota_Entrada_Novo::codEmpresa() const { return d->codEmpresa; }
+void TF_Nota_Entrada_Novo::setCodEmpresa(const QVariant& valor) { d->codEmpresa = valor; }
+QString TF_Nota_Entrada_Novo::ServerURL() const { return d->ServerURL; }
+void TF_Nota_Entrada_Novo::setServerURL(const QString& valor) { d->ServerURL = valor; }
+QString TF_Nota_Entrada_Novo::e_delimitador() const { return d->e_delimitador; }
+void TF_Nota_Entrada_Novo::setE_delimitador(const QString& valor) { d->e_delimitador = valor; }
 
 db::Query& TF_Nota_Entrada_Novo::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
 db::DataSource& TF_Nota_Entrada_Novo::DS_Nota_Entrada() { return d->DS_Nota_Entrada; }
@@ -486,7 +519,7 @@ void TF_Nota_Entrada_Novo::b_cancela_notaClick()
                                           QStringLiteral("SELECT EMITENTE FROM KORVA_NFE.NOTA_FISCAL WHERE SEQUENCIAL_NOTA = :1"),
                                           {chave});
     const int emitenteNFe = emitente.isValid() && !emitente.isNull() ? emitente.toInt() : 1;
-    if (utiliza_nfe == 1 && tipo_ambiente == 1 && tipo_emissor == 1 && emitenteNFe == 0) {
+    if (d->utiliza_nfe == 1 && d->tipo_ambiente == 1 && d->tipo_emissor == 1 && emitenteNFe == 0) {
         ui::dialogs().information(QStringLiteral("Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Korva."));
         return;
     }
@@ -849,16 +882,16 @@ void TF_Nota_Entrada_Novo::AplicaParametrosEmpresa(double empresa)
 void TF_Nota_Entrada_Novo::FormCreate()
 {
     TF_EntryGrid2::FormCreate();
-    vAtivaCadNotaEntrada = true;
+    d->vAtivaCadNotaEntrada = true;
     const QVariant ativa = LeConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"));
     if (!db::isNull(ativa) && ativa.toInt() == 0) {
-        vAtivaCadNotaEntrada = false;
+        d->vAtivaCadNotaEntrada = false;
         ui::dialogs().error(MensagemTelaDesativada);
         QTimer::singleShot(0, this, [this] { closeForm(); });
     } else {
-        SQLOriginalNotaEntrada = d->Q_Nota_Entrada.sql().text();
-        SQLOriginalImportaXML = d->Q_ImportaXML.sql().text();
-        SQLOriginalMultiCTE = d->Q_MultiCTE.sql().text();
+        d->SQLOriginalNotaEntrada = d->Q_Nota_Entrada.sql().text();
+        d->SQLOriginalImportaXML = d->Q_ImportaXML.sql().text();
+        d->SQLOriginalMultiCTE = d->Q_MultiCTE.sql().text();
         MainTable = &d->Q_Nota_Entrada;
         // The invoice editor lives as long as the list; the XML import dialog
         // (F_Dados_XML_Novo) is created here when its subsystem joins the module.
@@ -881,21 +914,21 @@ void TF_Nota_Entrada_Novo::CriaEditorNotas()
 {
     d->editor = nota_entrada::NovoEditorNotas(&d->DS_Nota_Entrada);
     nota_entrada::DefineParametrosLista(*d->editor, [this] {
-        return ParametrosListaNotas{vCalculoFaturamento, v_AprovacaoTituloPagar, utiliza_nfe};
+        return ParametrosListaNotas{d->vCalculoFaturamento, d->v_AprovacaoTituloPagar, d->utiliza_nfe};
     });
     F_Nota_Entrada_Detalhe_Novo = d->editor.get();
 }
 
 TF_Nota_Entrada_Detalhe_Novo* TF_Nota_Entrada_Novo::EditorNotas()
 {
-    if (!d->editor && vAtivaCadNotaEntrada)
+    if (!d->editor && d->vAtivaCadNotaEntrada)
         CriaEditorNotas();
     return d->editor.get();
 }
 
 void TF_Nota_Entrada_Novo::FormShow()
 {
-    if (!vAtivaCadNotaEntrada)
+    if (!d->vAtivaCadNotaEntrada)
         return;
     OrganizaBotoesBarra(barra().ToolBar1);
     d->pgPrincipal->setActivePageIndex(0);
@@ -913,7 +946,7 @@ void TF_Nota_Entrada_Novo::FormShow()
 
     d->Q_ConfigKorva.close();
     d->Q_ConfigKorva.open();
-    vCalculoFaturamento = d->Q_ConfigKorva.fieldByName(QStringLiteral("CALCULO_FATURAMENTO")).asString();
+    d->vCalculoFaturamento = d->Q_ConfigKorva.fieldByName(QStringLiteral("CALCULO_FATURAMENTO")).asString();
     d->codigoPaisEmpresa = int(d->Q_ConfigKorva.fieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).asInteger());
 
     const std::pair<ui::CheckBox*, const char*> codigos[] = {
@@ -951,9 +984,9 @@ void TF_Nota_Entrada_Novo::FormShow()
     d->qryFluxoEntrada.paramByName(QStringLiteral("P_CODIGO_EMPRESA"))
         .setAsFloat(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     d->qryFluxoEntrada.open();
-    vFluxoEntrada = d->qryFluxoEntrada.fieldByName(QStringLiteral("FLUXO_ENTRADA")).asString();
+    d->vFluxoEntrada = d->qryFluxoEntrada.fieldByName(QStringLiteral("FLUXO_ENTRADA")).asString();
     d->qryFluxoEntrada.close();
-    v_AprovacaoTituloPagar = false;
+    d->v_AprovacaoTituloPagar = false;
 
     db::Query p;
     p.setSql(QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"
@@ -961,9 +994,9 @@ void TF_Nota_Entrada_Novo::FormShow()
                             " FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
     p.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaAtual().toDouble());
     p.open();
-    utiliza_nfe = int(p.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger());
-    tipo_ambiente = int(p.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger());
-    tipo_emissor = int(p.fieldByName(QStringLiteral("TIPO_EMISSOR")).asInteger());
+    d->utiliza_nfe = int(p.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger());
+    d->tipo_ambiente = int(p.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger());
+    d->tipo_emissor = int(p.fieldByName(QStringLiteral("TIPO_EMISSOR")).asInteger());
     d->tsMultiCte->setTabVisible(p.fieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).asInteger() == 1);
     // The rows are up: the editor is built as soon as the event loop is free.
     if (!d->editor)
@@ -972,7 +1005,7 @@ void TF_Nota_Entrada_Novo::FormShow()
 
 void TF_Nota_Entrada_Novo::FormDestroy()
 {
-    if (!vAtivaCadNotaEntrada)
+    if (!d->vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy();
     d->extensoes.clear();
@@ -1054,9 +1087,9 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick()
         espera.emplace();
 
     db::Query& q = aba == Aba::NotasEntrada ? d->Q_Nota_Entrada : aba == Aba::ImportacaoXML ? d->Q_ImportaXML : d->Q_MultiCTE;
-    const QString& original = aba == Aba::NotasEntrada ? SQLOriginalNotaEntrada
-                              : aba == Aba::ImportacaoXML ? SQLOriginalImportaXML
-                                                          : SQLOriginalMultiCTE;
+    const QString& original = aba == Aba::NotasEntrada ? d->SQLOriginalNotaEntrada
+                              : aba == Aba::ImportacaoXML ? d->SQLOriginalImportaXML
+                                                          : d->SQLOriginalMultiCTE;
     q.close();
     q.setSql(original.isEmpty() ? q.sql().text() : original);
     for (auto& p : q.params())
@@ -1230,7 +1263,7 @@ void TF_Nota_Entrada_Novo::B_AlteraClick()
     ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit5"), QColor(240, 240, 240));
     editor->component<platform::ui::PageControl>("PageControl1")->setActivePage(editor->component<platform::ui::TabSheet>("TabSheetItens"));
     nota_entrada::EncerraImportacaoAutomatica();
-    geraCustoMedio = false;
+    d->geraCustoMedio = false;
     nota_entrada::HabilitaFornecedorOuCliente(*detalhe, int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
     editor->AlteraRegistro(q);
 }
@@ -1322,9 +1355,9 @@ nota_entrada::EstadoGravacao TF_Nota_Entrada_Novo::EstadoGravacao() const
     if (TF_Nota_Entrada_Detalhe_Novo* editor = const_cast<TF_Nota_Entrada_Novo*>(this)->EditorNotas())
         nota_entrada::CompletaEstadoGravacao(*editor, e);
     e.modoImportacaoAutomatica = nota_entrada::ModoImportacaoAutomatica();
-    e.vFluxoEntrada = vFluxoEntrada;
-    e.utiliza_nfe = utiliza_nfe;
-    e.tipo_ambiente = tipo_ambiente;
+    e.vFluxoEntrada = d->vFluxoEntrada;
+    e.utiliza_nfe = d->utiliza_nfe;
+    e.tipo_ambiente = d->tipo_ambiente;
     const double empresa = EmpresaSelecionada();
     if (empresa > 0)
         e.cnpjEmpresaLista = SomenteNumeros(
@@ -1352,7 +1385,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete()
 
 void TF_Nota_Entrada_Novo::AbreNotaNoEditor(double sequencial, const std::function<void(QWidget*)>& aberto)
 {
-    if (!vAtivaCadNotaEntrada)
+    if (!d->vAtivaCadNotaEntrada)
         return;
     FormShow();
     TF_Nota_Entrada_Detalhe_Novo* editor = EditorNotas();

@@ -53,18 +53,26 @@ public:
     ~TF_Nota_Entrada_Novo() override;
 
     // ---- window state other windows read and set
-    bool vAtivaCadNotaEntrada = false;
-    QString SQLOriginalNotaEntrada, SQLOriginalImportaXML, SQLOriginalMultiCTE;
-    QString vFluxoEntrada;
-    QString vCalculoFaturamento;
-    bool v_AprovacaoTituloPagar = false;
-    int utiliza_nfe = 0;
-    int tipo_ambiente = 0;
-    int tipo_emissor = 0;
-    bool geraCustoMedio = false;
-    double id_categoria_MultiCTe = 0;
-    QVariant codEmpresa;
-    QString ServerURL, e_delimitador;
+    bool vAtivaCadNotaEntrada() const;
+    // The tabs' queries as the import operations leave them, for a search to start from.
+    void setSQLOriginalImportaXML(const QString& sql);
+    void setSQLOriginalMultiCTE(const QString& sql);
+    QString vFluxoEntrada() const;
+    QString vCalculoFaturamento() const;
+    bool v_AprovacaoTituloPagar() const;
+    int utiliza_nfe() const;
+    void setUtiliza_nfe(int valor);
+    int tipo_ambiente() const;
+    void setTipo_ambiente(int valor);
+    void setTipo_emissor(int valor);
+    double id_categoria_MultiCTe() const;
+    void setId_categoria_MultiCTe(double valor);
+    QVariant codEmpresa() const;
+    void setCodEmpresa(const QVariant& valor);
+    QString ServerURL() const;
+    void setServerURL(const QString& valor);
+    QString e_delimitador() const;
+    void setE_delimitador(const QString& valor);
 
     // The import modes are library-wide: nota_entrada::ModoImportacaoAutomatica()
     // (incoming_invoice/ModosImportacao.h).

@@ -249,7 +249,7 @@ void ChecagemItemEntrada::quantidadeEstoque()
 {
     const Categoria& cat = categoria();
     if (numero(m_item, "QUANTIDADE_UND") <= 0
-        && (m_editor.Estoque || m_editor.obriga_ordem_compra != 0 || m_editor.contrato_despesa != 0)
+        && (m_editor.Estoque() || m_editor.obriga_ordem_compra() != 0 || m_editor.contrato_despesa() != 0)
         && cat.notaComplemento == 0 && cat.transferenciaIcms == 0)
         erroItem(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator"
                                 " de conversão(Cadastro do Material) da unidade de medida informada!"),
@@ -284,7 +284,7 @@ void ChecagemItemEntrada::codigosFiscais()
         db::abort();
     ItensNotaEntrada& t = m_itens;
     if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, editDaChecagem(t, "DBEdit4", "ICMS"),
-                              m_editor.NFE_transferenciaICMS ? 1 : 0, editDaChecagem(t, "DBEdit44", "VALOR_ICMS_NFE"),
+                              m_editor.NFE_transferenciaICMS() ? 1 : 0, editDaChecagem(t, "DBEdit44", "VALOR_ICMS_NFE"),
                               nullptr, texto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0)
         || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, editDaChecagem(t, "DBEdit5", "IPI"),
                                 editDoCampoDaChecagem(t, "VALOR_IPI_NFE"), nullptr)
@@ -384,8 +384,8 @@ void ChecagemItemEntrada::custoNegativo()
 // The material on the occurrence bulletin the invoice returns, and its weight-loss reason.
 void ChecagemItemEntrada::boletimOcorrencia()
 {
-    m_editor.quebraPeso = 0;
-    if (m_editor.solicita_boletim_ocorrencia != 1)
+    m_editor.setQuebraPeso(0);
+    if (m_editor.solicita_boletim_ocorrencia() != 1)
         return;
     auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT NVL(m.quebra_peso, 0) FROM korva_ven.boletim_ocorrencia_dev_item bi"
@@ -398,7 +398,7 @@ void ChecagemItemEntrada::boletimOcorrencia()
     st->execute();
     if (!st->next())
         erroItem(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), nullptr, true);
-    m_editor.quebraPeso = int(st->asDouble(0));
+    m_editor.setQuebraPeso(int(st->asDouble(0)));
 }
 
 void ChecagemItemEntrada::ciap()
@@ -441,10 +441,10 @@ void ChecagemItemEntrada::observacoesLivros()
 // The boxes or pieces of a company that counts them.
 void ChecagemItemEntrada::caixas()
 {
-    if (m_editor.quebraPeso != 0 || m_editor.utilizaQuantidadeCaixa != 1)
+    if (m_editor.quebraPeso() != 0 || m_editor.utilizaQuantidadeCaixa() != 1)
         return;
     bool exige = true;
-    if (m_editor.vInformarQtdeAuxMovEstoque == 1) {
+    if (m_editor.vInformarQtdeAuxMovEstoque() == 1) {
         db::Query& embarque = m_itens.Q_ItemPedidoBO();
         embarque.close();
         embarque.params()[0].setValue(valor(*m_editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
@@ -452,7 +452,7 @@ void ChecagemItemEntrada::caixas()
         exige = !embarque.isEmpty();
     }
     if (exige && numero(m_item, "QUANTIDADE_CAIXA") <= 0) {
-        if (m_editor.solicita_boletim_ocorrencia == 1)
+        if (m_editor.solicita_boletim_ocorrencia() == 1)
             erroItem(QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da"
                                     " Devolução informado neste Item do B.O. não estiver configurado como Quebra de"
                                     " Peso! "));
@@ -484,7 +484,7 @@ void ChecagemItemEntrada::intermediador()
 // category keeps one.
 void ChecagemItemEntrada::notaRemessa()
 {
-    if (m_editor.vRealizaApontamentoRetornoNotaRemessa == 1) {
+    if (m_editor.vRealizaApontamentoRetornoNotaRemessa() == 1) {
         if (numero(m_item, "SEQUENCIAL_NOTA_SAIDA") == 0)
             erroItem(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar"
                                     " apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o"

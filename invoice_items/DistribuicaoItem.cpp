@@ -569,7 +569,7 @@ void DistribuicaoItem::AntesDeGravar()
                            .toInt()
                        == 0
                    // the accounts the invoice's related documents leave open to the item
-                   || !nota_entrada::ContaAberta(m_janela.Itens().Editor.referenciada, conta,
+                   || !nota_entrada::ContaAberta(m_janela.Itens().Editor.referenciada(), conta,
                                                  campo("SEQUENCIAL_NOTA_ENTRADA").value(), campo("CODIGO_MATERIAL").value()))) {
             ui::dialogs().error(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo"
                                                " Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));

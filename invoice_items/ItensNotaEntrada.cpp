@@ -498,14 +498,14 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     // The item editor's manufacturer code shows the current item's supplier code (after the
     // unit-cost refresh, the item it ends on).
     q.afterScroll = [this](db::Dataset& ds) {
-        if (Editor.vSelecao)
+        if (Editor.vSelecao())
             return;
         if (m_emRenovacao) {
             if (!m_codigoFornecedorAoFim) {
                 m_codigoFornecedorAoFim = true;
                 AoFimDaRenovacao([this, &ds] {
                     m_codigoFornecedorAoFim = false;
-                    if (!Editor.vSelecao)
+                    if (!Editor.vSelecao())
                         MostraCodigoFornecedor(ds);
                 });
             }
@@ -542,7 +542,7 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     view_ItensEntrada->setDataSource(&d->DS_Item_Entrada);
     // Only the selection mark is typed in the grid.
     GridColumn* selecao = view_ItensEntrada->addColumn(QStringLiteral("SELECIONADO"), QString(), GridColumn::CheckBox);
-    selecao->onValidate = [this](GridColumn&, QVariant&) { Editor.vSelecao = true; };
+    selecao->onValidate = [this](GridColumn&, QVariant&) { Editor.setVSelecao(true); };
     // The mark is not ticked while the item itself is being edited or inserted.
     d->DS_Item_Entrada.onStateChange = [this, selecao](db::DataSource&) {
         selecao->readOnly = d->Q_Item_Entrada.isEditing();

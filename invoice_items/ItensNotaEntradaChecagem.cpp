@@ -32,7 +32,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         m_soMarca = true;
         return;
     }
-    if (Editor.vSelecao) {
+    if (Editor.vSelecao()) {
         m_soMarca = true;
         return;
     }

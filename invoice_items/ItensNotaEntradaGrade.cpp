@@ -123,7 +123,7 @@ void ItensNotaEntrada::MontaOperacoesGrade()
         if (aoAbrir)
             aoAbrir(ds);
     };
-    const auto semMarca = [this](db::Dataset&) { Editor.vSelecao = false; };
+    const auto semMarca = [this](db::Dataset&) { Editor.setVSelecao(false); };
     q.beforeEdit = semMarca;
     q.beforeInsert = semMarca;
     q.beforePost = [this](db::Dataset&) { Q_Item_EntradaBeforePost(); };
@@ -187,7 +187,7 @@ void ItensNotaEntrada::PageControl1Change()
     if (ui::canFocus(edtPesq))
         ui::focusControl(edtPesq);
     if (ui::GridColumn* remessa = view_ItensEntrada->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"))) {
-        remessa->visible = Editor.vRealizaApontamentoRetornoNotaRemessa == 1;
+        remessa->visible = Editor.vRealizaApontamentoRetornoNotaRemessa() == 1;
         view_ItensEntrada->columnsChanged();
     }
 }
@@ -225,14 +225,14 @@ void ItensNotaEntrada::MarcaTodosItens(int valor)
         ControlesDesligados desligados(Editor.component<platform::ui::TabSheet>("TabSheetItens"));
         struct Fim {
             ItensNotaEntrada& t;
-            ~Fim() { t.Editor.vSelecao = false; }
+            ~Fim() { t.Editor.setVSelecao(false); }
         } fim{*this};
         try {
             q.first();
             while (!q.eof()) {
                 q.edit();
                 q.fieldByName(QStringLiteral("SELECIONADO")).setAsFloat(valor);
-                Editor.vSelecao = true;
+                Editor.setVSelecao(true);
                 q.post();
                 q.next();
             }
@@ -374,7 +374,7 @@ void ItensNotaEntrada::RecalculaNotaDoItem()
 void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
 {
     db::Query& q = Q_Item_Entrada();
-    Editor.vSelecao = false;
+    Editor.setVSelecao(false);
     const QVariant item = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value();
     db::Connection& c = db::mainConnection();
     // Batch labels already printed
@@ -466,7 +466,7 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     }
     if (!deriva)
         return;
-    Editor.solicita_boletim_ocorrencia = 0;
+    Editor.setSolicita_boletim_ocorrencia(0);
     // The unit cost changes no value the invoice's totals and tax rows are made of: the first
     // item written recalculates the invoice, as an item written by hand does, and the others
     // once after the last (the invoice's tax rows are rebuilt from all its items, so a

@@ -120,7 +120,7 @@ QString formaCalculo(TributacaoItem& t, TF_Nota_Entrada_Detalhe_Item_Novo& w, db
         return f ? f->value() : QVariant();
     };
     Q_UNUSED(t);
-    if (w.Itens().Editor.solicita_boletim_ocorrencia == 1) {
+    if (w.Itens().Editor.solicita_boletim_ocorrencia() == 1) {
         db::Field* f = item.findField(QStringLiteral("FORMA_CALCULO_DIFAL"));
         return f ? f->asString() : QString();
     }

@@ -764,7 +764,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaControlesDoItem(AberturaItem& a)
     d->executaVerificaSituacao = false;
     d->vCalculaQtdeEstoque = true;
     // A category that lets the stock quantity be typed, without bulletin items in mode "L"
-    if (a.editor.vInformarQtdeAuxMovEstoque == 1) {
+    if (a.editor.vInformarQtdeAuxMovEstoque() == 1) {
         db::Query& bo = m_itens.Q_ItemPedidoBO();
         bo.close();
         bo.params()[0].setAsFloat(valorNota(a.nota, "SEQUENCIAL_NOTA_ENTRADA").toDouble());
@@ -844,13 +844,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
     if (a.novoItem)
         d->cbTipoAplicacao->setEnabled(true);
     d->DBEdit1->setEnabled(true);
-    if (a.editor.solicita_boletim_ocorrencia == 0) {
+    if (a.editor.solicita_boletim_ocorrencia() == 0) {
         HabilitaEdit(d->DBEdit11, a.novoItem);
         d->b_almoxarifado->setEnabled(a.novoItem);
     }
     // Items of value only: a category without stock, no delivered order, no bulletin.
     // Only a new item is zeroed: opening a stored item never changes what it holds.
-    a.soValor = AberturaItemEntrada::SoValor(a.editor.Estoque, !m_itens.Q_Ordem_Compra_Entregue().isEmpty(), !m_itens.Q_BO().isEmpty());
+    a.soValor = AberturaItemEntrada::SoValor(a.editor.Estoque(), !m_itens.Q_Ordem_Compra_Entregue().isEmpty(), !m_itens.Q_BO().isEmpty());
     for (QWidget* w : {static_cast<QWidget*>(d->DBEdit19), static_cast<QWidget*>(d->DBEdit13), static_cast<QWidget*>(d->DBEdit3),
                        static_cast<QWidget*>(d->DBEdit12), static_cast<QWidget*>(d->DBEdit17)})
         HabilitaEdit(w, !a.soValor);
@@ -875,9 +875,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDoItem(AberturaItem& a)
             d->b_fornecedor->setEnabled(true);
             a.foco = d->DBEdit1;
         } else if (a.regras.UsaCaixas()) {
-            a.foco = a.editor.Estoque ? static_cast<QWidget*>(d->DBEdit19) : d->DBLookupComboBox1;
+            a.foco = a.editor.Estoque() ? static_cast<QWidget*>(d->DBEdit19) : d->DBLookupComboBox1;
         } else {
-            a.foco = a.editor.Estoque ? static_cast<QWidget*>(d->DBEdit13) : d->DBLookupComboBox1;
+            a.foco = a.editor.Estoque() ? static_cast<QWidget*>(d->DBEdit13) : d->DBLookupComboBox1;
         }
     }
     // The base's first field
@@ -1392,7 +1392,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PosicionaPaineisTopo()
 {
-    d->pnlNotaSaida->setVisible(m_itens.Editor.vRealizaApontamentoRetornoNotaRemessa == 1);
+    d->pnlNotaSaida->setVisible(m_itens.Editor.vRealizaApontamentoRetornoNotaRemessa() == 1);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
@@ -1705,7 +1705,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, boo
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
 {
-    if (m_itens.Editor.FsolicitarBoletimOcorrencia != 1)
+    if (m_itens.Editor.FsolicitarBoletimOcorrencia() != 1)
         return;
     db::Query& bo = m_itens.Q_BO();
     const bool boletim = bo.active() && !bo.isEmpty();
@@ -1848,7 +1848,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
     if (!editavel(d->DBEdit14) || !Item().isEditing())
         return;
     Valor_Total();
-    if (m_itens.Editor.Estoque) {
+    if (m_itens.Editor.Estoque()) {
         Valor_Unitario();
         ::Valor_Unitario_Item(Item());
     }

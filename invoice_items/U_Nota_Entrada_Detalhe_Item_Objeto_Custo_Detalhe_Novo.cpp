@@ -294,7 +294,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::AplicacaoDireta() c
 
 int TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::referenciada() const
 {
-    return m_item.Itens().Editor.referenciada;
+    return m_item.Itens().Editor.referenciada();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::ligaParametros(db::Statement& st) const

@@ -62,7 +62,7 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
     // The form the road prints is checked first, by the rule the print itself applies: an
     // invoice it cannot print gets that one refusal and nothing else runs.
     const QString exportacao = LeConfiguracao(QStringLiteral("IMPRIME_NOTA_ENTRADA")).toString().trimmed();
-    if (lista.utiliza_nfe != 1 || lista.tipo_ambiente == 2) {
+    if (lista.utiliza_nfe() != 1 || lista.tipo_ambiente() == 2) {
         const QString recusa = RecusaImpressao(exportacao, sequencial);
         if (!recusa.isEmpty()) {
             platform::ui::dialogs().error(recusa);
@@ -71,7 +71,7 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
     }
     // A company that uses NF-e: the NF-e of an invoice whose category prints invoices, by the
     // NF-e export window; another category is told which option to mark.
-    if (lista.utiliza_nfe == 1) {
+    if (lista.utiliza_nfe() == 1) {
         platform::db::Query& q = lista.Q_Nota_Entrada();
         const platform::db::Field* imprime = q.findField(QStringLiteral("IMPRIME_NOTA"));
         if (imprime && imprime->asInteger() == 1) {
@@ -92,7 +92,7 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
                 QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
                                " entrada, codigo %1, deve ser marcada.")
                     .arg(QString::number(q.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat(), 'f', 0)));
-        if (lista.tipo_ambiente != 2)
+        if (lista.tipo_ambiente() != 2)
             return;
     }
     ImprimeNotaEntrada(exportacao, ImpressoraDaLista(lista), sequencial);

@@ -165,7 +165,7 @@ void AbaBoletimOcorrencia::vincula(double BO, bool liga)
                                       " NOTA_ENTRADA = CASE WHEN :ATUALIZA = 1 THEN 0 ELSE NOTA_ENTRADA END"
                                       " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO AND NVL(OPERACAO, ' ') <> 'R'"));
     if (liga) q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota());
-    q.paramByName(QStringLiteral("ATUALIZA")).setAsInteger(m_e.v_atualiza_boletim ? 1 : 0);
+    q.paramByName(QStringLiteral("ATUALIZA")).setAsInteger(m_e.v_atualiza_boletim() ? 1 : 0);
     q.paramByName(QStringLiteral("BO")).setAsFloat(BO);
     q.execSQL();
 }

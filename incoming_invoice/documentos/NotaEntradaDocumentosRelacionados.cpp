@@ -548,18 +548,18 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosBeforePost()
     r.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota());
     const bool novo = r.state() == db::DatasetState::Insert;
     if (D && D->NaPaginaNotaEntrada()) {
-        if (r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty() && platform::db::isBlank(D->nota_entrada_relacionada)) {
+        if (r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty() && platform::db::isBlank(D->nota_entrada_relacionada())) {
             ui::dialogs().information(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"));
             db::abort();
         }
-        if (platform::db::isBlank(D->nota_entrada_relacionada)) {
+        if (platform::db::isBlank(D->nota_entrada_relacionada())) {
             const double k = sequencial_nota(TTipo_Nota::tn_Entrada);
             if (k == -1) db::abort();
-            D->nota_entrada_relacionada = k;
+            D->setNota_entrada_relacionada(k);
         }
-        if (novo && !verificaNotaRelacionada(D->nota_entrada_relacionada, true)) db::abort();
+        if (novo && !verificaNotaRelacionada(D->nota_entrada_relacionada(), true)) db::abort();
         r.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("E"));
-        if (novo) r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).setValue(D->nota_entrada_relacionada);
+        if (novo) r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).setValue(D->nota_entrada_relacionada());
         r.fieldByName(QStringLiteral("NOTA_SAIDA_RELACIONADA")).setAsFloat(0);
     } else if (D && D->NaPaginaNotaSaida()) {
         const QVariant romaneio = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).value();
@@ -571,14 +571,14 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosBeforePost()
         if (!platform::db::isBlank(romaneio) && semNumero) {
             relacionaRomaneio(romaneio);
         } else {
-            if (platform::db::isBlank(D->nota_saida_relacionada)) {
+            if (platform::db::isBlank(D->nota_saida_relacionada())) {
                 const double k = sequencial_nota(TTipo_Nota::tn_Saida);
                 if (k == -1) db::abort();
-                D->nota_saida_relacionada = k;
+                D->setNota_saida_relacionada(k);
             }
-            if (!verificaNotaRelacionada(D->nota_saida_relacionada, false)) db::abort();
+            if (!verificaNotaRelacionada(D->nota_saida_relacionada(), false)) db::abort();
             r.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("S"));
-            r.fieldByName(QStringLiteral("NOTA_SAIDA_RELACIONADA")).setValue(D->nota_saida_relacionada);
+            r.fieldByName(QStringLiteral("NOTA_SAIDA_RELACIONADA")).setValue(D->nota_saida_relacionada());
             r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).setAsFloat(0);
         }
     } else if (!r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).isNull()) {

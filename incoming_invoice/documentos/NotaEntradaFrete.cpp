@@ -155,7 +155,7 @@ void AbaFrete::B_Adiciona_NotaClick()
     if (!B_Adiciona_Nota || !B_Adiciona_Nota->isEnabled()) return;
     salvaCabecalho(m_e);
     Dataset* h = m_e.Cabecalho();
-    F_Nota_Entrada_Frete_Novo->Empresa = h ? h->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
+    F_Nota_Entrada_Frete_Novo->setEmpresa(h ? h->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
     F_Nota_Entrada_Frete_Novo->NovoRegistro(Q_Frete_Nota);
     AbreFretes();
 }

@@ -159,14 +159,14 @@ void AbaHistoricoEquipamento::b_AdicionaHistoricoClick()
     if (!b_AdicionaHistorico || !b_AdicionaHistorico->isEnabled()) return;
     if (Dataset* h = m_e.Cabecalho())
         SalvaCabecalho(m_e, *h);
-    F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->Nota = nota();
+    F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->setNota(nota());
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->NovoRegistro(Q_HistoricoEquip);
 }
 
 void AbaHistoricoEquipamento::b_ModificaHistClick()
 {
     if (!b_ModificaHist || !b_ModificaHist->isEnabled() || Q_HistoricoEquip.isEmpty()) return;
-    F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->Nota = nota();
+    F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->setNota(nota());
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->AlteraRegistro(Q_HistoricoEquip);
     AbreHistorico();
 }

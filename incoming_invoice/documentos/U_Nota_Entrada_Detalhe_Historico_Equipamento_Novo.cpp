@@ -21,6 +21,7 @@ struct TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::Private {
     ui::SpeedButton* b_equipamento = nullptr;
     ui::DBText* DBTextDescricao = nullptr;
     ui::DBMemo* DBMemoObservacoes = nullptr;
+    double Nota = 0;                     // the invoice whose items' assets may be noted
 };
 
 TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(
@@ -64,6 +65,8 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::~TF_Nota_Entrada_Detalhe_His
     runDestroy();
 }
 
+void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::setNota(double nota) { d->Nota = nota; }
+
 QString TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::SqlBensDaNota()
 {
     return QStringLiteral("SELECT B.CODIGO_BEM \"Código\", B.DESCRICAO \"Descrição\", B.ID_BEM \"Código Identificador\""
@@ -81,7 +84,7 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick()
     ui::focusControl(d->DBEdit4);
     if (!F_PesquisaGlobal || !MainTable) return;
     F_PesquisaGlobal->Query->setSql(SqlBensDaNota());
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(Nota);
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(d->Nota);
     F_PesquisaGlobal->ResultField = 1;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = F_PesquisaGlobal->Open();
@@ -98,7 +101,7 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit()
     db::Query q(QStringLiteral("SELECT B.ID_BEM, B.CODIGO_BEM, B.DESCRICAO FROM korva_mat.objeto_custo_item_entrada O"
                                "  JOIN korva_fis.bem B ON B.ID_BEM = O.ID_BEM"
                                " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND B.CODIGO_BEM = :CODIGO"));
-    q.paramByName(QStringLiteral("NOTA")).setAsFloat(Nota);
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(d->Nota);
     q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
     q.open();
     if (q.isEmpty()) {

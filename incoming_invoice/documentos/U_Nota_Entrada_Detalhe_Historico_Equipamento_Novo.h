@@ -24,7 +24,7 @@ public:
     void DBEdit4Exit();
     void FocaBem();                      // the focus on the asset's code, as a refused note leaves it
 
-    double Nota = 0;                     // the invoice whose items' assets may be noted
+    void setNota(double nota);           // the invoice whose items' assets may be noted
 
 private:
     struct Private;

@@ -130,6 +130,7 @@ struct TF_Nota_Entrada_ExportarXml::Private {
     ui::Label* lbFechadas = nullptr;
     ui::Label* lbAdvertencias = nullptr;
     ui::Label* lbDenegadas = nullptr;
+    double EmpresaLista = 0;   // the company chosen in the list window
 };
 
 TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
@@ -235,6 +236,9 @@ TF_Nota_Entrada_ExportarXml::~TF_Nota_Entrada_ExportarXml()
     runDestroy();
 }
 
+double TF_Nota_Entrada_ExportarXml::EmpresaLista() const { return d->EmpresaLista; }
+void TF_Nota_Entrada_ExportarXml::setEmpresaLista(double empresa) { d->EmpresaLista = empresa; }
+
 db::Query& TF_Nota_Entrada_ExportarXml::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
 
 void TF_Nota_Entrada_ExportarXml::DefinePeriodo(const QDate& inicial, const QDate& final)
@@ -259,7 +263,7 @@ void TF_Nota_Entrada_ExportarXml::CoresDaLegenda(const QWidget& lista)
 
 double TF_Nota_Entrada_ExportarXml::empresaEscolhida() const
 {
-    return d->Combo_Empresa->currentIndex() < 0 ? EmpresaLista : d->Combo_Empresa->currentData().toDouble();
+    return d->Combo_Empresa->currentIndex() < 0 ? d->EmpresaLista : d->Combo_Empresa->currentData().toDouble();
 }
 
 void TF_Nota_Entrada_ExportarXml::abreNotas(double empresa)
@@ -280,10 +284,10 @@ void TF_Nota_Entrada_ExportarXml::AtualizaDados()
     for (d->Q_Empresa.first(); !d->Q_Empresa.eof(); d->Q_Empresa.next())
         d->Combo_Empresa->addItem(d->Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
                                d->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    d->Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), EmpresaLista);
-    d->Combo_Empresa->setCurrentIndex(d->Combo_Empresa->findData(EmpresaLista));
+    d->Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), d->EmpresaLista);
+    d->Combo_Empresa->setCurrentIndex(d->Combo_Empresa->findData(d->EmpresaLista));
     Q_EmpresaAfterScroll();
-    abreNotas(EmpresaLista);
+    abreNotas(d->EmpresaLista);
 }
 
 void TF_Nota_Entrada_ExportarXml::Combo_EmpresaCloseUp()
@@ -374,7 +378,7 @@ void RegistraExportacaoXml()
         auto F_Nota_Entrada_ExportarXml = std::make_unique<TF_Nota_Entrada_ExportarXml>(&lista);
         const QDate hoje = DataHoraServidor().date();
         F_Nota_Entrada_ExportarXml->DefinePeriodo(hoje, hoje);
-        F_Nota_Entrada_ExportarXml->EmpresaLista = lista.EmpresaSelecionada();
+        F_Nota_Entrada_ExportarXml->setEmpresaLista(lista.EmpresaSelecionada());
         F_Nota_Entrada_ExportarXml->AtualizaDados();
         // The number (its mask where the company country asks for one), amounts, weights,
         // volumes and key shown as the list shows them.

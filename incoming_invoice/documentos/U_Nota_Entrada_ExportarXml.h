@@ -42,7 +42,8 @@ public:
     ~TF_Nota_Entrada_ExportarXml() override;
 
     // The company chosen in the list window; AtualizaDados puts the box back on it.
-    double EmpresaLista = 0;
+    double EmpresaLista() const;
+    void setEmpresaLista(double empresa);
 
     void AtualizaDados();
     void B_GravaClick();

@@ -24,6 +24,7 @@ struct TF_Nota_Entrada_Frete_Novo::Private {
     ui::DBText* DBText1 = nullptr;
     ui::DBEdit* DBEdit2 = nullptr;
     ui::SpeedButton* b_Nota = nullptr;
+    double Empresa = 0;                  // the freight invoice's company
 };
 
 TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataSource* DS_Frete_Nota)
@@ -71,6 +72,8 @@ TF_Nota_Entrada_Frete_Novo::~TF_Nota_Entrada_Frete_Novo()
     runDestroy();
 }
 
+void TF_Nota_Entrada_Frete_Novo::setEmpresa(double empresa) { d->Empresa = empresa; }
+
 void TF_Nota_Entrada_Frete_Novo::FormShow()
 {
     TF_DetailGridComum::FormShow();
@@ -112,7 +115,7 @@ void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
         QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA \"Data Entrada\""
                        "  FROM korva_mat.nota_entrada WHERE CODIGO_FORNECEDOR = :fornecedor AND CODIGO_EMPRESA = :empresa"
                        " ORDER BY DATA_EMISSAO DESC"),
-        {{QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), Empresa}}, 1, 1, 1, pgStyle::pgWordSearch);
+        {{QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), d->Empresa}}, 1, 1, 1, pgStyle::pgWordSearch);
     if (!numero.isValid() || db::isNull(numero)) return;
     if (!MainTable->isEditing()) MainTable->edit();
     MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
@@ -129,7 +132,7 @@ void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
                                " WHERE NOTA_ENTRADA = :NUMERO AND CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_EMPRESA = :EMPRESA"));
     q.paramByName(QStringLiteral("NUMERO")).setAsInteger(numero);
     q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedor);
-    q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(Empresa);
+    q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(d->Empresa);
     q.open();
     if (!MainTable->isEditing()) MainTable->edit();
     db::Field& chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
@@ -143,7 +146,7 @@ void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
                            " DATA_EMISSAO \"Data Emissão\", SEQUENCIAL_NOTA_ENTRADA \"Sequencial\" FROM korva_mat.nota_entrada"
                            " WHERE NOTA_ENTRADA = :numero AND CODIGO_FORNECEDOR = :fornecedor AND CODIGO_EMPRESA = :empresa"
                            " ORDER BY DATA_EMISSAO DESC"),
-            {{QStringLiteral("numero"), numero}, {QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), Empresa}},
+            {{QStringLiteral("numero"), numero}, {QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), d->Empresa}},
             6, 1, 1, pgStyle::pgWordSearch);
         if (escolhida.isValid() && !db::isNull(escolhida)) chave.setValue(escolhida);
     } else if (q.recordCount() == 1) {

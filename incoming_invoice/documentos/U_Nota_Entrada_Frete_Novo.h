@@ -25,7 +25,7 @@ public:
     void ObtemSequencialNota();
     void Grava() override;               // ObtemSequencialNota, then the base save
 
-    double Empresa = 0;                  // the freight invoice's company
+    void setEmpresa(double empresa);     // the freight invoice's company
 
 private:
     struct Private;

@@ -87,6 +87,9 @@ std::pair<ui::TabSheet*, QFormLayout*> paginaDocRelacionado(ui::PageControl* pag
 } // namespace
 
 struct TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private {
+    // the document models of the producer page (first: destroyed after the controls' state)
+    db::Query Q_modeloDocumentoFiscal;
+    db::DataSource DS_modeloDocumentoFiscal{&Q_modeloDocumentoFiscal};
     ui::PageControl* pc_Notas = nullptr;
     ui::TabSheet* ts_nota_entrada = nullptr;
     ui::TabSheet* ts_nota_saida = nullptr;
@@ -132,6 +135,13 @@ struct TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Private {
     void montaPaginaRecebimento(db::DataSource* ds, const QString& empresa);
     void montaPaginaProdutor(db::DataSource* ds, const QString& empresa, db::DataSource* modelos);
     void montaPaginaCTe(db::DataSource* ds, const QString& empresa);
+    // Keys chosen on the NE and NS pages; read by the editor's save checks.
+    QVariant nota_entrada_relacionada;
+    QVariant nota_saida_relacionada;
+    QVariant result;
+    QString seq_anterior, seq_atual, cgc_anterior, cgc_atual, rom_anterior, rom_atual, cte_anterior;
+    QString sql_busca;
+    double vPecuaristaOld = 0;
 };
 
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
@@ -140,7 +150,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
       d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Documentos Relacionados"));
-    Q_modeloDocumentoFiscal.setSql(QStringLiteral(
+    d->Q_modeloDocumentoFiscal.setSql(QStringLiteral(
         "SELECT 1 MODELO_DOCUMENTO_FISCAL, '1B - Nota Fiscal Avulsa' DESCRICAO_DOCUMENTO_FISCAL FROM DUAL"
         " UNION ALL SELECT 4, '04 - Nota Fiscal de Produtor' FROM DUAL"
         " UNION ALL SELECT 5, '55 - Nota Fiscal Eletrônica' FROM DUAL"
@@ -153,7 +163,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     d->montaPaginaNotaEntrada(ds, empresa);
     d->montaPaginaNotaSaida(ds, empresa);
     d->montaPaginaRecebimento(ds, empresa);
-    d->montaPaginaProdutor(ds, empresa, &DS_modeloDocumentoFiscal);
+    d->montaPaginaProdutor(ds, empresa, &d->DS_modeloDocumentoFiscal);
     d->montaPaginaCTe(ds, empresa);
 
     OnShow = [this] { FormShow(); };
@@ -306,6 +316,11 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::~TF_Nota_entrada_Detalhe_D
     runDestroy();
 }
 
+QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::nota_entrada_relacionada() const { return d->nota_entrada_relacionada; }
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::setNota_entrada_relacionada(const QVariant& chave) { d->nota_entrada_relacionada = chave; }
+QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::nota_saida_relacionada() const { return d->nota_saida_relacionada; }
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::setNota_saida_relacionada(const QVariant& chave) { d->nota_saida_relacionada = chave; }
+
 bool TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::NaPaginaNotaEntrada() const
 {
     return d->pc_Notas->activePage() == d->ts_nota_entrada;
@@ -369,7 +384,7 @@ QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pesquisa(
     const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores, int resultado, int campo, int operador)
 {
     if (!F_PesquisaGlobal2) return {};
-    sql_busca = sql;
+    d->sql_busca = sql;
     ParametrosPesquisa ligados;
     for (const auto& [nome, valor] : valores) ligados.emplace_back(QString::fromLatin1(nome), valor);
     const QVariant v = F_PesquisaGlobal2->Open(sql, ligados, resultado, campo, operador, pgStyle::pgWordSearch);
@@ -388,9 +403,9 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
 {
     TF_DetailGridComum::FormShow();
     for (ui::TabSheet* t : {d->ts_nota_entrada, d->ts_nota_saida, d->TabNFP, d->TabNP, d->TabCTe}) t->setTabVisible(false);
-    nota_entrada_relacionada = QVariant();
-    nota_saida_relacionada = QVariant();
-    result = QVariant();
+    d->nota_entrada_relacionada = QVariant();
+    d->nota_saida_relacionada = QVariant();
+    d->result = QVariant();
     Dataset& r = row();
     Dataset& h = cabecalho();
     const QString tipo = h.fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString();
@@ -444,10 +459,10 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
         mostraPagina(d->TabCTe);
     } else if (tipo == QLatin1String("NP")) {
         mostraPagina(d->TabNP);
-        Q_modeloDocumentoFiscal.close();
-        Q_modeloDocumentoFiscal.open();
+        d->Q_modeloDocumentoFiscal.close();
+        d->Q_modeloDocumentoFiscal.open();
         d->DBLookupComboBox1->reload();
-        vPecuaristaOld = 0;
+        d->vPecuaristaOld = 0;
         if (r.state() == db::DatasetState::Insert) {
             r.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(QDateTime(DataHoraServidor().date(), QTime()));
             r.fieldByName(QStringLiteral("ESPECIE")).setAsString(QStringLiteral("NFP"));
@@ -477,8 +492,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::limpaPagina()
     limpa(r, {"ID_NOTA_FISCAL_PRODUTOR", "NUMERO_DOCUMENTO", "SEQUENCIAL_ROMANEIO", "CODIGO_FORNECEDOR", "SERIE", "CHAVE_ACESSO",
               "ESPECIE", "ID_RECEBIMENTO_GADO", "DESCRICAO_FORNECEDOR", "DESCRICAO_NOTA", "VALOR_FRETE", "CLIENTE_FORNECEDOR",
               "DATA_ENTRADA", "ID_CTE"});
-    nota_entrada_relacionada = QVariant();
-    nota_saida_relacionada = QVariant();
+    d->nota_entrada_relacionada = QVariant();
+    d->nota_saida_relacionada = QVariant();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pc_NotasChange()
@@ -504,22 +519,22 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_NovoClick()
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neEnter()
 {
-    cgc_anterior = d->edt_fornecedor_cliente_ne->text();
-    result = QVariant();
+    d->cgc_anterior = d->edt_fornecedor_cliente_ne->text();
+    d->result = QVariant();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neExit()
 {
     Dataset& r = row();
-    cgc_atual = r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
-    if (cgc_atual == cgc_anterior.trimmed()) return;
+    d->cgc_atual = r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
+    if (d->cgc_atual == d->cgc_anterior.trimmed()) return;
     d->lbRazaoSocialNE->clear();
     if (!r.isEditing()) r.edit();
     limpa(r, {"NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"});
-    if (cgc_atual.isEmpty()) return;
+    if (d->cgc_atual.isEmpty()) return;
     db::Query q(QStringLiteral("SELECT RAZAO_SOCIAL FROM korva_fin.cliente WHERE CGC = :CGC"
                                " UNION SELECT RAZAO_SOCIAL FROM korva_mat.fornecedor WHERE CGC = :CGC"));
-    q.paramByName(QStringLiteral("CGC")).setAsString(cgc_atual);
+    q.paramByName(QStringLiteral("CGC")).setAsString(d->cgc_atual);
     q.open();
     if (!q.isEmpty()) d->lbRazaoSocialNE->setText(q.field(0).asString());
 }
@@ -535,7 +550,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_fornecedor_cliente_
     Dataset& r = row();
     if (!r.isEditing()) r.edit();
     if (cgc.isValid()) {
-        result = cgc;
+        d->result = cgc;
         r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(cgc);
     } else {
         r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
@@ -564,23 +579,23 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick
         r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).clear();
         return;
     }
-    result = chave;
+    d->result = chave;
     r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(chave);
-    seq_anterior.clear();
+    d->seq_anterior.clear();
     edt_numero_nota_neExit();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neEnter()
 {
-    result = QVariant();
-    seq_anterior = d->edt_numero_nota_ne->text();
+    d->result = QVariant();
+    d->seq_anterior = d->edt_numero_nota_ne->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExit()
 {
     Dataset& r = row();
     const QString numero = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed();
-    if (platform::db::isBlank(result) && !numero.isEmpty()) {
+    if (platform::db::isBlank(d->result) && !numero.isEmpty()) {
         db::Query q(QStringLiteral(
             "SELECT N.SEQUENCIAL_NOTA_ENTRADA FROM korva_mat.nota_entrada N"
             "  LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
@@ -593,13 +608,13 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
         q.paramByName(QStringLiteral("CGC")).setAsString(r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed());
         q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota());
         q.open();
-        if (!q.isEmpty()) result = q.field(0).value();
+        if (!q.isEmpty()) d->result = q.field(0).value();
     }
-    seq_atual = d->edt_numero_nota_ne->text();
-    if (seq_atual == seq_anterior && !platform::db::isBlank(seq_anterior)) return;
-    nota_entrada_relacionada = result;
+    d->seq_atual = d->edt_numero_nota_ne->text();
+    if (d->seq_atual == d->seq_anterior && !platform::db::isBlank(d->seq_anterior)) return;
+    d->nota_entrada_relacionada = d->result;
     if (!r.isEditing()) r.edit();
-    if (platform::db::isBlank(result)) {
+    if (platform::db::isBlank(d->result)) {
         limpa(r, {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"});
         return;
     }
@@ -611,7 +626,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
         "  LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
         "  LEFT JOIN korva_nfe.nota_fiscal NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
         " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"));
-    q.param(0).setValue(result);
+    q.param(0).setValue(d->result);
     q.open();
     if (q.isEmpty()) return;
     r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(q.fieldByName(QStringLiteral("CGC")).asString());
@@ -619,14 +634,14 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
     for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"})
         r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
     r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NOTA_ENTRADA")).value());
-    seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    d->seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
 }
 
 // ---------------------------------------------------------------- page "Nota Saída"
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsEnter()
 {
-    rom_anterior = d->edt_romaneio_ns->text();
+    d->rom_anterior = d->edt_romaneio_ns->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
@@ -644,7 +659,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
         r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).clear();
         return;
     }
-    result = romaneio;
+    d->result = romaneio;
     r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setValue(romaneio);
     edt_romaneio_nsExit();
 }
@@ -652,11 +667,11 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit()
 {
     Dataset& r = row();
-    rom_atual = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
-    if (!rom_atual.isEmpty()) {
+    d->rom_atual = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
+    if (!d->rom_atual.isEmpty()) {
         db::Query q(QStringLiteral("SELECT COUNT(*) N FROM korva_ven.romaneio R WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO AND ")
                     + QString::fromLatin1(CondicaoRomaneioDoFornecedor));
-        q.paramByName(QStringLiteral("ROMANEIO")).setAsString(rom_atual);
+        q.paramByName(QStringLiteral("ROMANEIO")).setAsString(d->rom_atual);
         q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedorDaNota());
         q.open();
         if (q.field(0).asInteger() == 0) {
@@ -668,7 +683,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit()
             db::abort();
         }
     }
-    if (rom_atual != rom_anterior.trimmed()) {
+    if (d->rom_atual != d->rom_anterior.trimmed()) {
         if (!r.isEditing()) r.edit();
         limpa(r, {"NUMERO_DOCUMENTO", "SERIE", "ESPECIE"});
         d->lbClienteNS->clear();
@@ -677,7 +692,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit()
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsEnter()
 {
-    seq_anterior = d->edt_numero_nota_ns->text();
+    d->seq_anterior = d->edt_numero_nota_ns->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick()
@@ -703,18 +718,18 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick
         r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).clear();
         return;
     }
-    result = chave;
+    d->result = chave;
     edt_numero_nota_nsExit(true);
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExit(bool DaPesquisa)
 {
     Dataset& r = row();
-    seq_atual = d->edt_numero_nota_ns->text();
-    if (!DaPesquisa && seq_atual == seq_anterior) return;
-    if (!DaPesquisa) result = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).value();
+    d->seq_atual = d->edt_numero_nota_ns->text();
+    if (!DaPesquisa && d->seq_atual == d->seq_anterior) return;
+    if (!DaPesquisa) d->result = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).value();
     if (!r.isEditing()) r.edit();
-    if (platform::db::isBlank(result)) {
+    if (platform::db::isBlank(d->result)) {
         limpa(r, {"SERIE", "ESPECIE"});
         d->lbClienteNS->clear();
         return;
@@ -731,18 +746,18 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
         "        OR (:ROMANEIO IS NULL AND ") + QString::fromLatin1(CondicaoRomaneioDoFornecedor) + QStringLiteral("))"
         " ORDER BY S.SEQUENCIAL_NOTA_SAIDA"));
     q.paramByName(QStringLiteral("PELA_CHAVE")).setAsInteger(DaPesquisa ? 1 : 0);
-    q.paramByName(QStringLiteral("VALOR")).setAsString(QString::number(result.toDouble(), 'f', 0));
+    q.paramByName(QStringLiteral("VALOR")).setAsString(QString::number(d->result.toDouble(), 'f', 0));
     q.paramByName(QStringLiteral("ROMANEIO")).setValue(romaneio.isEmpty() ? QVariant() : QVariant(romaneio));
     q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedorDaNota());
     q.open();
     if (q.isEmpty()) return;
-    nota_saida_relacionada = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).value();
+    d->nota_saida_relacionada = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).value();
     r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).value());
     r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NOTA_SAIDA")).value());
     for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO"})
         r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
     d->lbClienteNS->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
-    seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    d->seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
 }
 
 // ---------------------------------------------------------------- page "Recebimento de Gado"
@@ -767,7 +782,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_FORNClick()
     Dataset& r = row();
     if (!r.isEditing()) r.edit();
     if (codigo.isValid()) {
-        result = codigo;
+        d->result = codigo;
         r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QString::number(codigo.toDouble(), 'f', 0));
     } else {
         r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
@@ -813,7 +828,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::BT_NFPClick()
         r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).clear();
         return;
     }
-    result = id;
+    d->result = id;
     r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).setValue(id);
     EDTnfpExit();
 }
@@ -865,7 +880,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick()
         r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).clear();
         return;
     }
-    result = id;
+    d->result = id;
     r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).setValue(id);
     edtRecebimentoExit();
 }
@@ -920,14 +935,14 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton3Click()
         r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).clear();
         return;
     }
-    result = codigo;
+    d->result = codigo;
     r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).setValue(codigo);
     DBEdit2Exit();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Enter()
 {
-    vPecuaristaOld = row().fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat();
+    d->vPecuaristaOld = row().fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Exit()
@@ -950,7 +965,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Exit()
     }
     r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).setValue(q.fieldByName(QStringLiteral("NOME")).value());
     r.fieldByName(QStringLiteral("NP_ID_ENTIDADE")).setValue(q.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
-    if (r.state() != db::DatasetState::Insert || codigo == vPecuaristaOld) return;
+    if (r.state() != db::DatasetState::Insert || codigo == d->vPecuaristaOld) return;
     db::Query p(QStringLiteral("SELECT ID_PROPRIEDADE_RURAL, NOME FROM korva_pec.propriedade_rural WHERE ID_ENTIDADE = :1"
                                " ORDER BY ID_PROPRIEDADE_RURAL"));
     p.param(0).setValue(q.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
@@ -980,7 +995,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click()
         r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).clear();
         return;
     }
-    result = id;
+    d->result = id;
     r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).setValue(id);
     DBEdit3Exit();
 }
@@ -1011,7 +1026,7 @@ const char* const CondicaoCTe =
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeEnter()
 {
-    cte_anterior = d->edtNumeroCTe->text();
+    d->cte_anterior = d->edtNumeroCTe->text();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()
@@ -1028,9 +1043,9 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()
         r.fieldByName(QStringLiteral("ID_CTE")).clear();
         return;
     }
-    result = id;
+    d->result = id;
     r.fieldByName(QStringLiteral("ID_CTE")).setValue(id);
-    cte_anterior.clear();
+    d->cte_anterior.clear();
     edtNumeroCTeExit();
 }
 
@@ -1038,7 +1053,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit()
 {
     Dataset& r = row();
     const QString id = r.fieldByName(QStringLiteral("ID_CTE")).asString().trimmed();
-    if (id == cte_anterior.trimmed()) return;
+    if (id == d->cte_anterior.trimmed()) return;
     if (!r.isEditing()) r.edit();
     if (id.isEmpty()) {
         limpa(r, {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO", "TIPO"});

@@ -72,15 +72,10 @@ public:
     QDate DataEmissaoProdutor() const;
 
     // Keys chosen on the NE and NS pages; read by the editor's save checks.
-    QVariant nota_entrada_relacionada;
-    QVariant nota_saida_relacionada;
-    QVariant result;
-    QString seq_anterior, seq_atual, cgc_anterior, cgc_atual, rom_anterior, rom_atual, cte_anterior;
-    QString sql_busca;
-    double vPecuaristaOld = 0;
-
-    platform::db::Query Q_modeloDocumentoFiscal;
-    platform::db::DataSource DS_modeloDocumentoFiscal{&Q_modeloDocumentoFiscal};
+    QVariant nota_entrada_relacionada() const;
+    void setNota_entrada_relacionada(const QVariant& chave);
+    QVariant nota_saida_relacionada() const;
+    void setNota_saida_relacionada(const QVariant& chave);
 
 private:
     platform::db::Dataset& row() const;

@@ -306,7 +306,7 @@ void AbaConferencia::MontaGradeRecepcao(ui::Grid& g)
             c->alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
     }
-    g.column(u"PRODUTO"_s)->width = m_e.v_larguracoluna;
+    g.column(u"PRODUTO"_s)->width = m_e.v_larguracoluna();
     g.columnsChanged();
     g.onCustomDrawCell = pintaDiferencaPeso;
     g.setReadOnly(true);
@@ -467,7 +467,7 @@ void AbaConferencia::AjustaBandasRecepcao()
     // invoice: "NF Saída" shows, the complement and return notes and the tolerance hide.
     if (SemTela()) return;
     Monta();
-    const bool boletim = m_e.solicita_boletim_ocorrencia == 1 && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetConferencia");
+    const bool boletim = m_e.solicita_boletim_ocorrencia() == 1 && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetConferencia");
     ui::Grid* g = view_RecepcaoFisica;
     for (int b = 0; b < g->bandCount(); ++b) {
         const QString titulo = g->band(b).caption;
@@ -480,7 +480,7 @@ void AbaConferencia::AjustaBandasRecepcao()
     }
     ui::GridColumn* tolerancia = g->column(u"TOLERANCIA_DESC"_s);
     tolerancia->visible = !boletim;
-    g->column(u"PRODUTO"_s)->width = m_e.v_larguracoluna + (boletim ? tolerancia->width : 0);
+    g->column(u"PRODUTO"_s)->width = m_e.v_larguracoluna() + (boletim ? tolerancia->width : 0);
     g->columnsChanged();
 }
 

@@ -153,7 +153,7 @@ void FechamentoNotaEntrada::FormShow()
 
 double FechamentoNotaEntrada::Chave() const
 {
-    return nota_entrada::ModoImportacaoAutomatica() ? m_e.SequenceNotaEntradaImportacao : numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
+    return nota_entrada::ModoImportacaoAutomatica() ? m_e.SequenceNotaEntradaImportacao() : numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
 }
 
 // ---------------------------------------------------------------- save
@@ -202,14 +202,14 @@ void FechamentoNotaEntrada::GravaLogNumeroAlterado()
     const double novo = numero(h, "NOTA_ENTRADA");
     // Only a number the window showed in edit state can have changed: a new invoice or a
     // window never shown in edit state has no old number to report.
-    if (m_e.numero_antigo == 0 || novo == m_e.numero_antigo) return;
-    m_e.Usuario = db::mainConnection().scalar(u"SELECT USER FROM DUAL"_s).toString();
+    if (m_e.numero_antigo() == 0 || novo == m_e.numero_antigo()) return;
+    m_e.setUsuario(db::mainConnection().scalar(u"SELECT USER FROM DUAL"_s).toString());
     const QDateTime agora = db::mainConnection().scalar(u"SELECT SYSDATE FROM DUAL"_s).toDateTime();
-    m_e.Log_Korva = u"(Alteração) Numero Antigo da Nota: "_s + QString::number(m_e.numero_antigo, 'f', 0)
-                    + u" - Numero Novo da Nota: "_s + QString::number(novo, 'f', 0) + u" - Usuário: "_s + m_e.Usuario
-                    + u" - Data: "_s + agora.toString(u"dd/MM/yyyy"_s);
-    GravaLogAuditoria(m_e.Log_Korva, u"update"_s, u"F_Nota_Entrada_Detalhe"_s);
-    m_e.numero_antigo = novo;
+    m_e.setLog_Korva(u"(Alteração) Numero Antigo da Nota: "_s + QString::number(m_e.numero_antigo(), 'f', 0)
+                    + u" - Numero Novo da Nota: "_s + QString::number(novo, 'f', 0) + u" - Usuário: "_s + m_e.Usuario()
+                    + u" - Data: "_s + agora.toString(u"dd/MM/yyyy"_s));
+    GravaLogAuditoria(m_e.Log_Korva(), u"update"_s, u"F_Nota_Entrada_Detalhe"_s);
+    m_e.setNumero_antigo(novo);
 }
 
 void FechamentoNotaEntrada::B_GravaClick()
@@ -359,10 +359,10 @@ void FechamentoNotaEntrada::Verifica_Divergencia()
     const nota_entrada::Classificacao cl = nota_entrada::ClassificaNota(obrigatorias, advertencia);
     define(h, "SITUACAO", cl.situacao);
     define(h, "DESCRICAO_SITUACAO", cl.descricao);
-    if (cl.situacao == u"F"_s) m_e.EnviaWebHooks = u"S"_s;
+    if (cl.situacao == u"F"_s) m_e.setEnviaWebHooks(u"S"_s);
     if (obrigatorias > 0 || advertencia) {
         if (nota_entrada::ModoImportacaoAutomatica()) {
-            m_e.encontrouDivergencia = true;
+            m_e.setEncontrouDivergencia(true);
         } else {
             MostrarDivergencias = true;
             if (!m_divergencias) m_divergencias = std::make_unique<TF_Consulta_Divergencia_Detalhe_Novo>(&m_e);
@@ -404,8 +404,8 @@ bool FechamentoNotaEntrada::Conferir()
     db::Dataset* h = m_e.Cabecalho();
     if (!h || !h->active()) return false;
     const bool automatico = nota_entrada::ModoImportacaoAutomatica();
-    m_e.Tipo_Operacao = u"N"_s;
-    m_e.EnviaWebHooks = u"N"_s;
+    m_e.setTipo_Operacao(u"N"_s);
+    m_e.setEnviaWebHooks(u"N"_s);
     const double chave = Chave();
     const bool fechar = m_e.ConferirFecha();
     if (fechar && numero(h, "IMPORTADA") == 1 && configuracao("valida_situacao_ne_fechamento") == 1
@@ -515,7 +515,7 @@ bool FechamentoNotaEntrada::ConfereRecepcaoDevolucao(db::Dataset& cabecalho, dou
                     " WHERE diferenca_ajuste_manual >= 1"_s,
                     {chave}) > 0) {
         if (automatico)
-            m_e.encontrouDivergencia = true;
+            m_e.setEncontrouDivergencia(true);
         else
             return recusaConferencia(u"Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!"_s);
     }
@@ -578,7 +578,7 @@ bool FechamentoNotaEntrada::FechaOuReabre(db::Dataset& cabecalho, double chave, 
             return false;
         }
         Verifica_Divergencia();
-        m_e.Tipo_Operacao = u"I"_s;
+        m_e.setTipo_Operacao(u"I"_s);
     } else {
         if (VerificaInventarioFinalizado(u"Reabrir"_s) || VerificaApuracaoFechada(chave)) {
             desfaz();
@@ -608,8 +608,8 @@ bool FechamentoNotaEntrada::FechaOuReabre(db::Dataset& cabecalho, double chave, 
         define(h, "USUARIO_BAIXA_DIVERGENCIA", QVariant());
         define(h, "DATA_BAIXA_DIVERGENCIA", QVariant());
         define(h, "JUSTIFICATIVA_BAIXA_DIVERGEN", QVariant());
-        m_e.Tipo_Operacao = u"D"_s;
-        m_e.EnviaWebHooks = u"S"_s;
+        m_e.setTipo_Operacao(u"D"_s);
+        m_e.setEnviaWebHooks(u"S"_s);
     }
     return true;
 }
@@ -630,7 +630,7 @@ void FechamentoNotaEntrada::GravaConferencia(db::Dataset& cabecalho)
         desfaz();
         if (editando(h)) h->cancel();
         if (h->cachedUpdates()) h->cancelUpdates();
-        m_e.EnviaWebHooks = u"N"_s;
+        m_e.setEnviaWebHooks(u"N"_s);
         edita(h);
         std::rethrow_exception(primeiro);
     }
@@ -778,17 +778,17 @@ void FechamentoNotaEntrada::PostReclassificacaoWebhook(bool Deleting)
     if (!RecursoIntegracaoExiste(QString::fromLatin1(Webhooks_API_Reclassificacao::NomeApiWebhooks),
                                  QString::fromLatin1(Webhooks_API_Reclassificacao::NomeRecursoReclassificacao)))
         return;
-    if (m_e.Tipo_Operacao != u"I"_s && m_e.Tipo_Operacao != u"D"_s) return;
-    if (m_e.EnviaWebHooks != u"S"_s) return;
+    if (m_e.Tipo_Operacao() != u"I"_s && m_e.Tipo_Operacao() != u"D"_s) return;
+    if (m_e.EnviaWebHooks() != u"S"_s) return;
     const double nota = numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
     if (!ExisteItemEntradaComposto(nota)) return;
     try {
         TReclassificacao reclassificacao;
-        const QString resultado = reclassificacao.Post_Reclassificacao(QString::number(nota, 'f', 0), m_e.Tipo_Operacao,
+        const QString resultado = reclassificacao.Post_Reclassificacao(QString::number(nota, 'f', 0), m_e.Tipo_Operacao(),
                                                                        u"NF"_s, u"N"_s);
         if (resultado != u"OK"_s) throw db::Error(resultado);
-        m_webhookEnviado = m_e.Tipo_Operacao;
-        m_e.EnviaWebHooks = u"N"_s;
+        m_webhookEnviado = m_e.Tipo_Operacao();
+        m_e.setEnviaWebHooks(u"N"_s);
     } catch (const std::exception& e) {
         throw db::Error(u"Erro ao comunicar com o WebHooks "_s + QString::fromUtf8(e.what()));
     }
@@ -872,7 +872,7 @@ void FechamentoNotaEntrada::b_baixarClick()
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
     const double empresa = numero(h, "CODIGO_EMPRESA");
     auto& c = db::mainConnection();
-    m_e.EnviaWebHooks = u"N"_s;
+    m_e.setEnviaWebHooks(u"N"_s);
     if (contagem(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"
                  " AND tipo_divergencia = 'RF'"_s,
                  {nota}) > 0
@@ -924,8 +924,8 @@ void FechamentoNotaEntrada::b_baixarClick()
             define(h, "JUSTIFICATIVA_BAIXA_DIVERGEN", dialogo.Justificativa());
             define(h, "DESCRICAO_SITUACAO", u"FECHADA"_s);
             define(h, "SITUACAO", u"F"_s);
-            m_e.EnviaWebHooks = u"S"_s;
-            m_e.Tipo_Operacao = u"I"_s;
+            m_e.setEnviaWebHooks(u"S"_s);
+            m_e.setTipo_Operacao(u"I"_s);
             if (editando(h)) {
                 Grava();
                 edita(h);

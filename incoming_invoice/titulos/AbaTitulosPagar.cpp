@@ -46,7 +46,7 @@ void AbaTitulosPagar::Verifica_Vencimento()
 {
     Dataset& h = cabecalho();
     const double total = h.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    if (total == 0 || m_e.vObrigatorioTituloPagar != 1)
+    if (total == 0 || m_e.vObrigatorioTituloPagar() != 1)
         return;
     db::Query q(QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM korva_fin.v_titulo_pagar T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
@@ -174,7 +174,7 @@ void AbaTitulosPagar::ativaDesativaTela(bool Ativa)
     b_add_vencimento->setEnabled(Ativa);
     if (!Ativa) {
         // A locked invoice still opens its title, which the title editor shows locked.
-        b_modifica_vencimento->setEnabled(m_e.v_credito_icms_ativo_permanente == 0);
+        b_modifica_vencimento->setEnabled(m_e.v_credito_icms_ativo_permanente() == 0);
         b_exclui_vencimento->setEnabled(false);
     } else {
         Q_Titulo_PagarAfterScroll();
@@ -195,7 +195,7 @@ bool AbaTitulosPagar::FixaIdentidade() const
 void AbaTitulosPagar::Q_Titulo_PagarAfterScroll()
 {
     if (!m_e.Cabecalho() || cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("F")) return;
-    const bool credito = m_e.v_credito_icms_ativo_permanente != 0;
+    const bool credito = m_e.v_credito_icms_ativo_permanente() != 0;
     if (Q_Titulo_Pagar.active() && !Q_Titulo_Pagar.isEmpty()) {
         const bool imposto = !Q_Titulo_Pagar.fieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA")).isNull();
         b_exclui_vencimento->setEnabled(!imposto && !credito);
@@ -208,13 +208,13 @@ void AbaTitulosPagar::Q_Titulo_PagarAfterScroll()
 
 void AbaTitulosPagar::controlaBotoesTitulosPagar()
 {
-    if (m_e.vObrigatorioTituloPagar == 2) {
+    if (m_e.vObrigatorioTituloPagar() == 2) {
         for (QWidget* b : std::initializer_list<QWidget*>{b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento}) b->setEnabled(false);
-    } else if (m_e.contrato_despesa == 1) {
+    } else if (m_e.contrato_despesa() == 1) {
         const bool titulos = Q_Titulo_Pagar.active() && !Q_Titulo_Pagar.isEmpty();
         b_add_vencimento->setEnabled(false);
         b_exclui_vencimento->setEnabled(false);
-        b_modifica_vencimento->setEnabled(titulos && m_e.v_credito_icms_ativo_permanente == 0);
+        b_modifica_vencimento->setEnabled(titulos && m_e.v_credito_icms_ativo_permanente() == 0);
     }
 }
 
@@ -285,7 +285,7 @@ void AbaTitulosPagar::b_add_vencimentoClick()
     }
     flag.clear();
     AbreTitulos();
-    m_e.nao_gravou_detalhe = false;
+    m_e.setNao_gravou_detalhe(false);
     m_e.habilitaDesabilitaCampos();
 }
 
@@ -518,5 +518,5 @@ void AbaTitulosPagar::b_exclui_vencimentoClick()
         m_e.habilitaDesabilitaCampos();
     }
     if (Q_Titulo_Pagar.active() && !Q_Titulo_Pagar.isEmpty())
-        b_exclui_vencimento->setEnabled(m_e.v_credito_icms_ativo_permanente == 0);
+        b_exclui_vencimento->setEnabled(m_e.v_credito_icms_ativo_permanente() == 0);
 }

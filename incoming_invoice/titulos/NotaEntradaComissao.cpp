@@ -96,7 +96,7 @@ AbaComissaoNota::~AbaComissaoNota() { AbasPorEditor<AbaComissaoNota>::Sai(m_e); 
 
 QString AbaComissaoNota::TipoCompra() const
 {
-    return m_e.valida_comissao_compra ? QStringLiteral("CG") : QStringLiteral("FG");
+    return m_e.valida_comissao_compra() ? QStringLiteral("CG") : QStringLiteral("FG");
 }
 
 bool AbaComissaoNota::semFornecedor() const
@@ -124,7 +124,7 @@ void AbaComissaoNota::recusa(ui::DBEdit* edit, const char* coluna, const QString
 
 void AbaComissaoNota::SbtContaCorrenteClick()
 {
-    if (semFornecedor() || !m_e.valida_comissao || !F_PesquisaGlobal5)
+    if (semFornecedor() || !m_e.valida_comissao() || !F_PesquisaGlobal5)
         return;
     db::Dataset& h = *m_e.Cabecalho();
     const QString sql = QStringLiteral("SELECT R.CODIGO_REPRESENTANTE \"Código Representante\", R.NOME_FANTASIA \"Nome Fantasia\","
@@ -146,7 +146,7 @@ void AbaComissaoNota::DBContaCorrenteExit()
 {
     db::Dataset& h = *m_e.Cabecalho();
     const QVariant id = h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).value();
-    if (!m_e.valida_comissao || db::isNull(id) || id.toString().trimmed().isEmpty())
+    if (!m_e.valida_comissao() || db::isNull(id) || id.toString().trimmed().isEmpty())
         return;
     auto st = db::mainConnection().prepare(QStringLiteral("SELECT R.ID_ENTIDADE ")
                                 + sqlFechamentoVenda(false).arg(QStringLiteral(":nota"))
@@ -170,7 +170,7 @@ void AbaComissaoNota::DBContaCorrenteExit()
 
 void AbaComissaoNota::b_comissaoentidadeClick()
 {
-    if (semFornecedor() || !(m_e.valida_comissao_compra || m_e.valida_fechamento_frete_compra) || !F_PesquisaGlobal5)
+    if (semFornecedor() || !(m_e.valida_comissao_compra() || m_e.valida_fechamento_frete_compra()) || !F_PesquisaGlobal5)
         return;
     db::Dataset& h = *m_e.Cabecalho();
     const QString sql = QStringLiteral("SELECT C.ID_ENTIDADE \"Código Entidade\", E.NOME \"Nome Fantasia\", C.VALOR \"Valor\","
@@ -194,7 +194,7 @@ void AbaComissaoNota::DBE_ComissaoEntidadeExit()
 {
     db::Dataset& h = *m_e.Cabecalho();
     const QVariant id = h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE")).value();
-    if (!(m_e.valida_comissao_compra || m_e.valida_fechamento_frete_compra) || db::isNull(id)
+    if (!(m_e.valida_comissao_compra() || m_e.valida_fechamento_frete_compra()) || db::isNull(id)
         || id.toString().trimmed().isEmpty())
         return;
     const QString tipo = TipoCompra();

@@ -287,7 +287,7 @@ void AbaContratoDespesa::edtParcelaExit()
 void AbaContratoDespesa::edtDataVencimentoExit()
 {
     Dataset* h = m_e.Cabecalho();
-    if (!h || m_e.contrato_despesa != 1)
+    if (!h || m_e.contrato_despesa() != 1)
         return;
     const QVariant vencimento = valorDe(*h, "VENCIMENTO_PARCELA");
     const QVariant entrada = valorDe(*h, "DATA_ENTRADA");

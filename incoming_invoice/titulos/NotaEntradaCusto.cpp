@@ -229,7 +229,7 @@ void AbaCustoNota::FormShow()
     Monta();
     // Under the unified chart the commitment is the account: its column says so and the
     // account's own columns hide.
-    const bool unificado = m_e.plano_contas_unificado == 1;
+    const bool unificado = m_e.plano_contas_unificado() == 1;
     view_DistribuicaoCusto->column(QStringLiteral("DESCRICAO_EMPENHO"))->caption =
         unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
     for (const char* campo : {"CONTA", "DESCRICAO_CONTA_CONTABIL"})
@@ -422,7 +422,7 @@ void AbaCustoNota::b_ModificaCustoClick()
             h.cancel();
         h.edit();
     }
-    Detalhe().vchecaFormShow = false;
+    Detalhe().setVchecaFormShow(false);
     Detalhe().AlteraRegistro(q);
     AbreTotal();
 }
@@ -482,9 +482,9 @@ void AbaCustoNota::Q_Total_CustoAfterOpen()
             b->setEnabled(false);
         return;
     }
-    if (Cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("F") || m_e.vObrigatorioTituloPagar == 2)
+    if (Cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("F") || m_e.vObrigatorioTituloPagar() == 2)
         return;
-    const bool credito = m_e.v_credito_icms_ativo_permanente != 0;
+    const bool credito = m_e.v_credito_icms_ativo_permanente() != 0;
     titulos->b_add_vencimento->setEnabled(!credito);
     titulos->b_exclui_vencimento->setEnabled(!credito);
     titulos->b_modifica_vencimento->setEnabled(!credito);
@@ -503,7 +503,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     Dataset& h = Cabecalho();
     const QVariant empresa = h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     const QString empenho = campo("CODIGO_EMPENHO").asString().trimmed();
-    const bool unificado = dlg.plano_contas_unificado == 1;
+    const bool unificado = dlg.plano_contas_unificado() == 1;
     // The cost object open to the user for the commitment
     if (!empenho.isEmpty() && !platform::db::isBlank(campo("CODIGO_OBJETO_CUSTO").value())) {
         QString sql = QStringLiteral(
@@ -514,7 +514,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
             sql += QStringLiteral(" AND O.ATIVO = 1 AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :empenho AND ")
                    + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
                    + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
-                   + nota_entrada::RestricaoContas(m_e.referenciada, QStringLiteral("CC.CONTA")) + QStringLiteral(")");
+                   + nota_entrada::RestricaoContas(m_e.referenciada(), QStringLiteral("CC.CONTA")) + QStringLiteral(")");
         else
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                                   " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
@@ -532,7 +532,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
                 para(dlg.CampoObjetoCusto());
             }
             // The header commitment's account, as the editor's own account check last read it.
-            if (m_e.Q_ContaContabil.possui_objeto_custo > 1) {
+            if (m_e.Q_ContaContabil().possui_objeto_custo > 1) {
                 ui::dialogs().warning(QStringLiteral("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"));
                 para(dlg.CampoObjetoCusto());
             }
@@ -589,7 +589,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     }
     if (!empenho.isEmpty()
         && (!nota_entrada::EmpenhoValidoParaEmpresa(empenho, empresa.toDouble())
-            || !nota_entrada::ContaAberta(m_e.referenciada, empenho, campo("SEQUENCIAL_NOTA_ENTRADA").value()))) {
+            || !nota_entrada::ContaAberta(m_e.referenciada(), empenho, campo("SEQUENCIAL_NOTA_ENTRADA").value()))) {
         ui::dialogs().error(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo"
                                            " Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));
         throw db::Abort();
@@ -606,16 +606,16 @@ void AbaCustoNota::b_empenhoClick()
         return;
     QString sql = QStringLiteral("SELECT /*PRG #1754*/ P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"Código\" FROM KORVA_GER.EMPENHO P"
                                  " WHERE P.ATIVO = 1 AND P.TIPO_EMPENHO_FINANCEIRO = 1");
-    if (m_e.plano_contas_unificado == 1)
+    if (m_e.plano_contas_unificado() == 1)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO AND ")
                + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
                + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
-               + nota_entrada::RestricaoContas(m_e.referenciada, QStringLiteral("CC.CONTA")) + QStringLiteral(")");
+               + nota_entrada::RestricaoContas(m_e.referenciada(), QStringLiteral("CC.CONTA")) + QStringLiteral(")");
     db::Query& q = *F_PesquisaGlobal->Query;
     q.close();
     q.sql().clear();
     q.sql().add(sql);
-    if (m_e.plano_contas_unificado == 1)
+    if (m_e.plano_contas_unificado() == 1)
         q.paramByName(QStringLiteral("empresa")).setValue(Cabecalho().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     for (const auto& [nome, valor] :
          nota_entrada::ParametrosRestricao(sql, Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()))
@@ -644,7 +644,7 @@ void AbaCustoNota::b_objeto_custoClick()
     QString sql = QStringLiteral("SELECT /*PRG #1754*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\""
                                  " FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1");
     bool porConta = false;
-    if (m_e.plano_contas_unificado == 1) {
+    if (m_e.plano_contas_unificado() == 1) {
         m_e.verifica_conta_contabil(empenho);
         porConta = nota_entrada::LeContaContabil(empenho, empresa.toDouble()).possui_objeto_custo > 1;
         if (porConta)

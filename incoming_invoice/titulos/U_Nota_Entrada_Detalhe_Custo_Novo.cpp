@@ -102,6 +102,8 @@ struct TF_Nota_Entrada_Detalhe_Custo_Novo::Private {
     ui::Panel* Panel1 = nullptr;      // separate chart: the account
     ui::DBEdit* DBEdit3 = nullptr;
     ui::SpeedButton* b_ContaContabil = nullptr;
+    int plano_contas_unificado = 0;   // the setting, read at every show
+    bool vchecaFormShow = false;
 };
 
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& a)
@@ -203,12 +205,16 @@ QVariant TF_Nota_Entrada_Detalhe_Custo_Novo::Empresa() const
     return m_aba.Cabecalho().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
+int TF_Nota_Entrada_Detalhe_Custo_Novo::plano_contas_unificado() const { return d->plano_contas_unificado; }
+void TF_Nota_Entrada_Detalhe_Custo_Novo::setPlano_contas_unificado(int valor) { d->plano_contas_unificado = valor; }
+void TF_Nota_Entrada_Detalhe_Custo_Novo::setVchecaFormShow(bool valor) { d->vchecaFormShow = valor; }
+
 QVariant TF_Nota_Entrada_Detalhe_Custo_Novo::Nota() const
 {
     return m_aba.Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
 }
 
-int TF_Nota_Entrada_Detalhe_Custo_Novo::referenciada() const { return m_aba.Editor().referenciada; }
+int TF_Nota_Entrada_Detalhe_Custo_Novo::referenciada() const { return m_aba.Editor().referenciada(); }
 
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::situacao() const
 {
@@ -227,17 +233,17 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
         HabilitaControles(d->PanelValor, true);
         HabilitaControles(d->GroupBoxDestino, true);
     }
-    if (!vchecaFormShow) {
+    if (!d->vchecaFormShow) {
         if (ui::canFocus(d->DBEdit4))
             d->DBEdit4->setFocus();
-        vchecaFormShow = true;
+        d->vchecaFormShow = true;
     }
     TF_DetailGridComum::FormShow();
-    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    if (q.state() == db::DatasetState::Edit && plano_contas_unificado == 1)
+    d->plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    if (q.state() == db::DatasetState::Edit && d->plano_contas_unificado == 1)
         verifica_conta_contabil(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
-    d->lbEmpenho->setText(plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
-    d->Panel1->setVisible(plano_contas_unificado != 1);
+    d->lbEmpenho->setText(d->plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+    d->Panel1->setVisible(d->plano_contas_unificado != 1);
     const bool fechada = situacao() == u"F";
     if (fechada) {
         HabilitaControles(d->PanelValor, false);
@@ -307,19 +313,19 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
 {
-    if (!vchecaFormShow)
+    if (!d->vchecaFormShow)
         return;
     db::Query& q = m_aba.Q_DistribuicaoCusto;
     d->new_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (codigo.isEmpty() || !d->DBEdit1->isEnabled())
         return;
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
     else
         propoeConta();
     auto st = db::mainConnection().prepare(QStringLiteral("SELECT MIN(X.\"Descrição\") FROM (")
-                                + empenhosValidos(plano_contas_unificado, referenciada())
+                                + empenhosValidos(d->plano_contas_unificado, referenciada())
                                 + QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo) X"));
     st->bind(QStringLiteral("EMPRESA"), Empresa());
     st->bind(QStringLiteral("CODIGO"), codigo);
@@ -329,7 +335,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
     st.reset();
     if (db::isNull(descricao)) {
         ui::dialogs().warning(
-            plano_contas_unificado == 1
+            d->plano_contas_unificado == 1
                 ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada como"
                                  " visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
                 : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar"
@@ -347,7 +353,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
 {
     if (ui::canFocus(d->DBEdit2))
         d->DBEdit2->setFocus();
-    const QString sql = QStringLiteral("/*PRG# 7093*/ ") + empenhosValidos(plano_contas_unificado, referenciada());
+    const QString sql = QStringLiteral("/*PRG# 7093*/ ") + empenhosValidos(d->plano_contas_unificado, referenciada());
     auto parametros = nota_entrada::ParametrosRestricao(sql, Nota());
     if (sql.contains(QLatin1String(":empresa")))
         parametros.emplace_back(QStringLiteral("empresa"), Empresa());
@@ -362,19 +368,19 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
 {
-    if (!vchecaFormShow)
+    if (!d->vchecaFormShow)
         return;
     db::Query& q = m_aba.Q_DistribuicaoCusto;
     const QVariant objeto = q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !d->DBEdit1->isEnabled())
         return;
     const QString empenho = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
     QString sql = QStringLiteral("SELECT O.ATIVO, O.DESCRICAO FROM KORVA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :objeto AND ")
                   + QString::fromLatin1(objetosDoUsuario);
-    const bool porConta = plano_contas_unificado == 1 && m_objetosConta > 1;
-    if (plano_contas_unificado != 1)
+    const bool porConta = d->plano_contas_unificado == 1 && m_objetosConta > 1;
+    if (d->plano_contas_unificado != 1)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                               " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
     else if (porConta)
@@ -382,9 +388,9 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
                               " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
     auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("OBJETO"), objeto);
-    if (plano_contas_unificado != 1 || porConta) {
+    if (d->plano_contas_unificado != 1 || porConta) {
         st->bind(QStringLiteral("EMPENHO"), empenho);
-        st->bind(QStringLiteral("EMPRESA"), plano_contas_unificado != 1 ? Empresa() : m_empresaConta);
+        st->bind(QStringLiteral("EMPRESA"), d->plano_contas_unificado != 1 ? Empresa() : m_empresaConta);
     }
     st->execute();
     const bool achou = st->next();
@@ -401,7 +407,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
     if (!q.isEditing())
         q.edit();
     q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).setValue(descricao);
-    if (plano_contas_unificado != 1 && !empenho.isEmpty())
+    if (d->plano_contas_unificado != 1 && !empenho.isEmpty())
         propoeConta();
 }
 
@@ -410,13 +416,13 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
     if (ui::canFocus(d->DBEdit1))
         d->DBEdit1->setFocus();
     const QString empenho = m_aba.Q_DistribuicaoCusto.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
-    if (plano_contas_unificado == 1)
+    if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
     QString sql = QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O"
                                  " WHERE O.ATIVO = 1 AND ")
                   + QString::fromLatin1(objetosDoUsuario);
     std::vector<std::pair<QString, QVariant>> parametros;
-    if (plano_contas_unificado != 1) {
+    if (d->plano_contas_unificado != 1) {
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                               " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
         parametros = {{QStringLiteral("empenho"), empenho}, {QStringLiteral("empresa"), Empresa()}};
@@ -436,7 +442,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
 {
-    if (!vchecaFormShow)
+    if (!d->vchecaFormShow)
         return;
     db::Query& q = m_aba.Q_DistribuicaoCusto;
     const QString conta = q.fieldByName(QStringLiteral("CONTA")).asString().trimmed();

@@ -17,8 +17,9 @@ public:
     TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* owner, AbaCustoNota& aba);
     ~TF_Nota_Entrada_Detalhe_Custo_Novo() override;
 
-    int plano_contas_unificado = 0;   // the setting, read at every show
-    bool vchecaFormShow = false;
+    int plano_contas_unificado() const;   // the setting, read at every show
+    void setPlano_contas_unificado(int valor);
+    void setVchecaFormShow(bool valor);
 
     // The account rules of a commitment under the unified chart: the row's cost object
     // fixed, free or cleared by the account's cost centre and cost objects.

@@ -642,14 +642,14 @@ void AbaOrdensNota::btnAdicionaOcClick()
 {
     if (!btnAdicionaOc->isEnabled())
         return;
-    m_e.valida_ordem_compra_animais = false;
+    m_e.setValida_ordem_compra_animais(false);
     try {
         SalvaCabecalho();
     } catch (...) {
-        m_e.valida_ordem_compra_animais = true;
+        m_e.setValida_ordem_compra_animais(true);
         throw;
     }
-    m_e.valida_ordem_compra_animais = true;
+    m_e.setValida_ordem_compra_animais(true);
     if (ui::canFocus(view_OrdCompAnimais))
         view_OrdCompAnimais->setFocus();
     QVariant escolhida;

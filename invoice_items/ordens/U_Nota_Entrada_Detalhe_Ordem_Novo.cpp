@@ -190,7 +190,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(const QVariant& nota, co
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
 {
     TF_Nota_Entrada_Detalhe_Novo& e = d->aba.Editor();
-    if (e.GERAR_ITEM_ENTRADA != 1 || !e.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible())
+    if (e.GERAR_ITEM_ENTRADA() != 1 || !e.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible())
         return;
     db::Query& q = *MainTable;
     if (q.isEditing()) {

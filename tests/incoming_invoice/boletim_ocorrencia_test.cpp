@@ -32,7 +32,7 @@ struct SondaItensReabertos : AbaNotaEntrada {
     void ItensAlterados() override
     {
         ++vezes;
-        comSelecao = editor.vSelecao;
+        comSelecao = editor.vSelecao();
     }
     TF_Nota_Entrada_Detalhe_Novo& editor;
     static inline int vezes = 0;
@@ -165,7 +165,7 @@ TEST_F(BoletimOcorrencia, VincularReabreOsItensComASelecaoLigada)
     escolhe(a, 301);
     EXPECT_EQ(SondaItensReabertos::vezes, 1);
     EXPECT_TRUE(SondaItensReabertos::comSelecao);
-    EXPECT_FALSE(F_Nota_Entrada_Detalhe_Novo->vSelecao);
+    EXPECT_FALSE(F_Nota_Entrada_Detalhe_Novo->vSelecao());
     escolhe(a, 0);
     EXPECT_EQ(SondaItensReabertos::vezes, 2) << "a cancelled search reads them too";
     ASSERT_TRUE(a.Q_BO.locate(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), 301));

@@ -163,11 +163,11 @@ TEST_F(ConsultasDoCabecalho, NaturezaOperacaoConferidaAoSairEPeloF3)
     };
 
     impostos->Q_Grid_Tributacao.close();
-    e.encontrouDivergencia = false;
+    e.setEncontrouDivergencia(false);
     tui::dialogs().expect(MsgKind::Error, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!").answer(ModalResult::Ok);
     digita(QStringLiteral("2102"));
     EXPECT_TRUE(tui::dialogs().allAnswered());
-    EXPECT_TRUE(e.encontrouDivergencia);
+    EXPECT_TRUE(e.encontrouDivergencia());
     EXPECT_EQ(QApplication::focusWidget(), box) << "the refused code stays for correction";
     EXPECT_FALSE(impostos->Q_Grid_Tributacao.active()) << "a refusal stops before the tax rows";
 

@@ -258,7 +258,7 @@ TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaAceitaETitulosFicamTravad
         q.commitUpdates();
         a.AbreTotal();
         EXPECT_NEAR(a.Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat(), c.aDistribuir, 0.001);
-        EXPECT_EQ(t->b_add_vencimento->isEnabled(), c.aDistribuir == 0 && e.v_credito_icms_ativo_permanente == 0);
+        EXPECT_EQ(t->b_add_vencimento->isEnabled(), c.aDistribuir == 0 && e.v_credito_icms_ativo_permanente() == 0);
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
@@ -286,8 +286,8 @@ TEST_F(EditorFinanceiro, PesquisasDaLinhaPorColunaGravamOEscolhido)
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
     AbaCustoNota& a = custo(e);
     TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
-    dlg.plano_contas_unificado = 0;
-    dlg.vchecaFormShow = false;   // the exits after a choice are not under test here
+    dlg.setPlano_contas_unificado(0);
+    dlg.setVchecaFormShow(false);   // the exits after a choice are not under test here
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     q.append();
     q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
@@ -352,7 +352,7 @@ TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        a.Detalhe().plano_contas_unificado = c.unificado;
+        a.Detalhe().setPlano_contas_unificado(c.unificado);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
         if (c.unificado == 1) q.fieldByName(QStringLiteral("CONTA")).setAsString(QString::fromLatin1(c.empenho));
@@ -397,9 +397,9 @@ TEST_F(EditorFinanceiro, ObjetoForaDoUsuarioSegueAContaLidaDoCabecalho)
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        a.Detalhe().plano_contas_unificado = 1;
+        a.Detalhe().setPlano_contas_unificado(1);
         e.verifica_conta_contabil(QString::fromLatin1(c.lida));
-        EXPECT_EQ(e.Q_ContaContabil.possui_objeto_custo, QLatin1String(c.lida) == QLatin1String("3103") ? 2 : 1);
+        EXPECT_EQ(e.Q_ContaContabil().possui_objeto_custo, QLatin1String(c.lida) == QLatin1String("3103") ? 2 : 1);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3103"));
         q.fieldByName(QStringLiteral("CONTA")).setAsString(QStringLiteral("3103"));
@@ -533,7 +533,7 @@ TEST_F(EditorFinanceiro, TitulosSoDepoisDeDistribuirTudoNoSistemaDeCusto)
     EXPECT_FALSE(t->b_add_vencimento->isEnabled());
     conn().execute("UPDATE korva_mat.nota_entrada_custo SET valor = 900 WHERE sequencial_nota_entrada = :1 AND origem = 'A'", {k});
     a.AbreTotal();
-    EXPECT_EQ(t->b_add_vencimento->isEnabled(), e.v_credito_icms_ativo_permanente == 0);
+    EXPECT_EQ(t->b_add_vencimento->isEnabled(), e.v_credito_icms_ativo_permanente() == 0);
 }
 
 // ------------------------------------------------------------------ closings
@@ -637,7 +637,7 @@ TEST_F(FechamentosDaNota, ComissaoDeVendaDoRepresentanteDoFornecedor)
 {
     TF_Nota_Entrada_Detalhe_Novo& e = nota(40);
     AbaComissaoNota& c = *AbaComissaoNota::DoEditor(e);
-    EXPECT_TRUE(e.valida_comissao);
+    EXPECT_TRUE(e.valida_comissao());
     EXPECT_EQ(oferecidos([&] { c.SbtContaCorrenteClick(); }), QStringList{"1"});
     struct Caso {
         const char* nome;
@@ -766,7 +766,7 @@ TEST_F(FechamentosDaNota, SemFornecedorPedeOFornecedor)
 TEST_F(EditorFinanceiro, PesquisaDoEmpenhoDoCabecalhoNoPlanoUnificado)
 {
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(chave(4148));
-    ASSERT_EQ(e.plano_contas_unificado, 1);
+    ASSERT_EQ(e.plano_contas_unificado(), 1);
     std::unique_ptr<TF_PesquisaGlobal> p;
     if (!F_PesquisaGlobal) p = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p.get();
     QStringList oferecidos;
@@ -825,15 +825,15 @@ TEST_F(EditorFinanceiro, DocumentosRelacionadosLimitamAsContas)
     };
     const Caso casos[] = {{1, "4203", true}, {1, "3101", false}, {2, "3101", true}, {2, "4203", false}, {0, "4203", true}};
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
-    EXPECT_EQ(e.referenciada, 1);
+    EXPECT_EQ(e.referenciada(), 1);
     AbaCustoNota& a = custo(e);
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     std::unique_ptr<TF_PesquisaGlobal> p;
     if (!F_PesquisaGlobal) p = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p.get();
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.empenho)).toStdString());
-        e.referenciada = c.referenciada;
-        a.Detalhe().plano_contas_unificado = 1;
+        e.setReferenciada(c.referenciada);
+        a.Detalhe().setPlano_contas_unificado(1);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
         q.fieldByName(QStringLiteral("CONTA")).setAsString(QString::fromLatin1(c.empenho));
@@ -880,8 +880,8 @@ TEST_F(EditorFinanceiro, PropostaDaContaComDocumentosRelacionados)
         SCOPED_TRACE(c.abaVisivel);
         e.component<platform::ui::TabSheet>("tsDocumentosRelacionados")->setTabVisible(c.abaVisivel);
         TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
-        dlg.plano_contas_unificado = 0;
-        dlg.vchecaFormShow = true;
+        dlg.setPlano_contas_unificado(0);
+        dlg.setVchecaFormShow(true);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
         dlg.DBEdit2Exit();
@@ -912,8 +912,8 @@ TEST_F(EditorFinanceiro, PropostaDaContaPelaLinhaDoEmpenhoNoObjetoDeCusto)
     TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.empenho);
-        dlg.plano_contas_unificado = 0;
-        dlg.vchecaFormShow = true;
+        dlg.setPlano_contas_unificado(0);
+        dlg.setVchecaFormShow(true);
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsInteger(10);
         q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));

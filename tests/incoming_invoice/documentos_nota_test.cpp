@@ -674,7 +674,7 @@ protected:
         db();
         conn().execute("UPDATE korva_fis.parametro_livros SET caminho_base = :1 WHERE codigo_empresa = 1", {base.path()});
         janela = std::make_unique<TF_Nota_Entrada_ExportarXml>(nullptr);
-        janela->EmpresaLista = 1;
+        janela->setEmpresaLista(1);
         janela->DefinePeriodo(QDate::currentDate().addDays(-70), QDate::currentDate());
         janela->AtualizaDados();
     }
@@ -788,7 +788,7 @@ TEST_F(EditorDocumentos, ListaAbreExportacaoNaDataDoServidorENaEmpresaDaLista)
     tui::modal().when("F_Nota_Entrada_ExportarXml", [&](platform::ui::Form& w) {
         auto& x = static_cast<TF_Nota_Entrada_ExportarXml&>(w);
         mostrou = true;
-        EXPECT_EQ(x.EmpresaLista, lista->EmpresaSelecionada());
+        EXPECT_EQ(x.EmpresaLista(), lista->EmpresaSelecionada());
         EXPECT_EQ(x.component<platform::ui::DateEdit>(QStringLiteral("DataInicialEd"))->date(), QDate::currentDate());
         EXPECT_EQ(x.component<platform::ui::DateEdit>(QStringLiteral("DataFinalEd"))->date(), QDate::currentDate());
         EXPECT_TRUE(x.Q_Nota_Entrada().active());

@@ -154,7 +154,7 @@ TEST_F(DocumentosRelacionados, NotaSaidaPorNumeroERecusas)
                 campo(d, "NUMERO_DOCUMENTO").setAsString(QString::fromLatin1(c.numero));
             } else {
                 digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ns")), QString::fromLatin1(c.numero));
-                EXPECT_EQ(d.nota_saida_relacionada.toInt(), 8102);
+                EXPECT_EQ(d.nota_saida_relacionada().toInt(), 8102);
                 EXPECT_EQ(d.component<platform::ui::Label>(QStringLiteral("lbClienteNS"))->text(), QStringLiteral("FRIOS E CONGELADOS PAULISTA LTDA"));
                 d.B_GravaClick();
                 return;
@@ -254,7 +254,7 @@ TEST_F(DocumentosRelacionados, RateioManualPropoeOPendenteERecusaOExcesso)
         EXPECT_EQ(d.component<platform::ui::Label>(QStringLiteral("lbRazaoSocialNE"))->text(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
         digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_numero_nota_ne")),
                conn().scalar("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 26").toString());
-        EXPECT_EQ(d.nota_entrada_relacionada.toInt(), 26);
+        EXPECT_EQ(d.nota_entrada_relacionada().toInt(), 26);
         campo(d, "VALOR_RATEIO").setAsFloat(11929.26);
         tui::dialogs().expect(MsgKind::Error, "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 31929,26 ultrapassou o valor da nota Fiscal R$ 31929,25! Por Favor Verifique!");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);

@@ -1316,11 +1316,11 @@ TEST_F(EditorNaJanela, AbaItensLeOsItensDeNovoERecomecaAPesquisa)
 TEST_F(EditorNaJanela, MudancaDeAbaLeOsDocumentosRelacionadosDeNovo)
 {
     noEditor([&] {
-        EXPECT_EQ(e().referenciada, 0);
+        EXPECT_EQ(e().referenciada(), 0);
         conn().execute("INSERT INTO korva_mat.nota_entrada_documentos (id_nota_entrada_documentos, sequencial_nota_entrada,"
                        " nota_entrada_relacionada, tipo) VALUES (99001, :1, 14, 'E')", {kNota4148});
         mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
-        EXPECT_EQ(e().referenciada, 1);
+        EXPECT_EQ(e().referenciada(), 1);
     });
     duploCliqueNaNota(kNota4148);
 }
@@ -1532,12 +1532,12 @@ TEST_F(EditorNaJanela, TimerSefazComOPainelDaChaveEParaAoFechar)
         h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).setAsString(QStringLiteral("55"));
         e().DBEdtModeloDocumentoExit();
         EXPECT_TRUE(timer->isActive());
-        e().PerguntasAoFechar = false;
+        e().setPerguntasAoFechar(false);
     });
     clica(lista->B_Novo);
     EXPECT_TRUE(mostrado);
     EXPECT_FALSE(timer->isActive()) << "closing the editor stops the timer";
-    e().PerguntasAoFechar = true;
+    e().setPerguntasAoFechar(true);
 
     // An invoice opened to change it (not a new one) never starts it.
     noEditor([&] {
@@ -1593,8 +1593,8 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
                    {entrada});
     const int categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
                                         " WHERE sequencial_nota_entrada = :1", {entrada}).toInt();
-    lista->utiliza_nfe = 1;
-    lista->tipo_ambiente = 1;
+    lista->setUtiliza_nfe(1);
+    lista->setTipo_ambiente(1);
     const auto imprime = [&](int imprimeNota, MsgKind tipo, const QString& mensagem) {
         conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = :1"
                        " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria});
@@ -2267,10 +2267,10 @@ TEST_F(EditorNaJanela, ModeloDoDocumentoDecideTransporteEnergiaEEspecie)
         QCoreApplication::processEvents();
         EXPECT_EQ(campo("ID_MODELO_DOCUMENTO_EFD").isNull(), false);
         feito = true;
-        e().PerguntasAoFechar = false;
+        e().setPerguntasAoFechar(false);
     });
     clica(lista->B_Novo);
-    e().PerguntasAoFechar = true;
+    e().setPerguntasAoFechar(true);
     EXPECT_TRUE(feito);
 }
 
@@ -2301,10 +2301,10 @@ TEST_F(EditorNaJanela, CategoriaDoCreditoDoAtivoTravaValoresEBotoesDosTitulos)
             EXPECT_TRUE(controle<QWidget>("view_Titulo_Pagar")->isEnabled());
         }
         feito = true;
-        e().PerguntasAoFechar = false;
+        e().setPerguntasAoFechar(false);
     });
     clica(lista->B_Novo);
-    e().PerguntasAoFechar = true;
+    e().setPerguntasAoFechar(true);
     EXPECT_TRUE(feito);
 }
 
@@ -2340,9 +2340,9 @@ TEST_F(EditorNaJanela, EstadoDeDestinoDoFreteEscolhidoEntreOsEstados)
         EXPECT_FALSE(platform::ui::visibleFlag(uf));
         EXPECT_TRUE(h.fieldByName(QStringLiteral("UF_DESTINO")).isNull());
         feito = true;
-        e().PerguntasAoFechar = false;
+        e().setPerguntasAoFechar(false);
     });
     clica(lista->B_Novo);
-    e().PerguntasAoFechar = true;
+    e().setPerguntasAoFechar(true);
     EXPECT_TRUE(feito);
 }

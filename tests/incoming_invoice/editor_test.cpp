@@ -248,11 +248,11 @@ TEST_F(Editor, CfopRecusadaMarcaDivergenciaEZeroNaoProcessa)
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("0"));
     e().Edit1Exit();
     EXPECT_FALSE(e().component<platform::ui::Button>("b_gera_tributacao")->isEnabled());
-    EXPECT_FALSE(e().encontrouDivergencia);
+    EXPECT_FALSE(e().encontrouDivergencia());
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("2102"));
     tui::dialogs().expect(MsgKind::Error, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!").answer(ModalResult::Ok);
     e().Edit1Exit();
-    EXPECT_TRUE(e().encontrouDivergencia);
+    EXPECT_TRUE(e().encontrouDivergencia());
     e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     e().Edit1Exit();
     EXPECT_EQ(e().component<platform::ui::Label>("Label32")->text(), QStringLiteral("COMPRA PARA COMERCIALIZACAO"));
@@ -621,8 +621,8 @@ TEST_F(Editor, SemMostrarEmModoAutomaticoTemOEstadoDoEditorMostrado)
         s.transporte = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
         s.grupo1 = platform::ui::visibleFlag(e().component<platform::ui::GroupBox>("GroupBox1"));
         s.conferir = e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled();
-        s.auxT = e().auxT;
-        s.modelo = e().v_sequencial_categoria_entrada_old;
+        s.auxT = e().auxT();
+        s.modelo = e().v_sequencial_categoria_entrada_old();
         return s;
     };
     for (const char* situacao : {"A", "F"}) {
@@ -630,7 +630,7 @@ TEST_F(Editor, SemMostrarEmModoAutomaticoTemOEstadoDoEditorMostrado)
         const double nota = notaNaSituacao(situacao);
         // a mapping window hands the invoice over: the editor is never shown
         IniciaImportacaoAutomatica();
-        e().SequenceNotaEntradaImportacao = nota;
+        e().setSequenceNotaEntradaImportacao(nota);
         prepara(nota);
         const Estado automatico = le();
         EXPECT_EQ(e().ConferirFecha(), QByteArray(situacao) == "A");
@@ -655,14 +655,14 @@ TEST_F(Editor, SemMostrarEmModoAutomaticoTemOEstadoDoEditorMostrado)
 TEST_F(Editor, DivergenciaEncontradaNaoPassaParaAProximaNota)
 {
     prepara(9);
-    e().encontrouDivergencia = true;
+    e().setEncontrouDivergencia(true);
     q().cancel();
     prepara(9);
-    EXPECT_TRUE(e().encontrouDivergencia) << "the same invoice opens on the divergences";
+    EXPECT_TRUE(e().encontrouDivergencia()) << "the same invoice opens on the divergences";
     EXPECT_EQ(e().component<platform::ui::PageControl>("PageControl1")->activePage(), e().component<platform::ui::TabSheet>("TabSheetConferencia"));
     q().cancel();
     prepara(1);
-    EXPECT_FALSE(e().encontrouDivergencia);
+    EXPECT_FALSE(e().encontrouDivergencia());
     EXPECT_EQ(e().component<platform::ui::PageControl>("PageControl1")->activePage(), e().component<platform::ui::TabSheet>("TabSheetItens"));
     q().cancel();
 }

@@ -225,8 +225,8 @@ TEST_P(ClassificacaoPorDivergencias, FechaComASituacaoDasLinhas)
     e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), QString::fromLatin1(c.situacao));
     EXPECT_EQ(campo("SITUACAO").asString(), QString::fromLatin1(c.situacao));
-    EXPECT_EQ(e().Tipo_Operacao, u"I"_s);
-    EXPECT_EQ(e().EnviaWebHooks, QString::fromLatin1(c.situacao[0] == 'F' ? "S" : "N"));
+    EXPECT_EQ(e().Tipo_Operacao(), u"I"_s);
+    EXPECT_EQ(e().EnviaWebHooks(), QString::fromLatin1(c.situacao[0] == 'F' ? "S" : "N"));
     EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_baixar")->isEnabled(), c.situacao[0] != 'F');
 }
 
@@ -538,7 +538,7 @@ TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)
     e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"A"_s);
     EXPECT_TRUE(semBaixa(nota));
-    EXPECT_EQ(e().Tipo_Operacao, u"D"_s);
+    EXPECT_EQ(e().Tipo_Operacao(), u"D"_s);
     EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->text(), u"&Fechar Nota"_s);
 }
 
@@ -610,7 +610,7 @@ TEST_F(Fechamento, BaixaDiretaComJustificativaFechaANota)
     EXPECT_EQ(situacao(nota), u"F"_s);
     EXPECT_EQ(conn().scalar(u"SELECT justificativa_baixa_divergen FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
                             {nota}).toString(), u"Chave conferida no DANFE"_s);
-    EXPECT_EQ(e().Tipo_Operacao, u"I"_s);
+    EXPECT_EQ(e().Tipo_Operacao(), u"I"_s);
 }
 
 TEST_F(Fechamento, BaixaComObrigatoriaPendenteEhRecusada)
@@ -1181,7 +1181,7 @@ TEST_F(Conferencia, EditorSemTelaMostraAoAbrirOQueOEditorNaTelaMostra)
         ed.MainTable = &q();
         ed.HabilitaFornecedorOuCliente(int(campo("DEVOLUCAO").asInteger()));
         nota_entrada::IniciaImportacaoAutomatica();
-        ed.SequenceNotaEntradaImportacao = nota;
+        ed.setSequenceNotaEntradaImportacao(nota);
         ed.PreparaNota();
         FechamentoNotaEntrada::DoEditor(ed)->b_conferir_notaClick();
         EXPECT_EQ(situacao(nota), u"D"_s);
@@ -1228,7 +1228,7 @@ TEST_F(Conferencia, BandasDaRecepcaoSeguemOBoletimDeOcorrencia)
     };
     for (const Caso& c : casos) {
         e().component<platform::ui::PageControl>("PageControl1")->setActivePage(c.conferencia ? e().component<platform::ui::TabSheet>("TabSheetConferencia") : e().component<platform::ui::TabSheet>("TabSheetItens"));
-        e().solicita_boletim_ocorrencia = c.boletim;
+        e().setSolicita_boletim_ocorrencia(c.boletim);
         aba().PageControl1Change();
         EXPECT_EQ(banda(u"NF Saída"_s).visible, c.saida) << c.boletim << c.conferencia;
         EXPECT_EQ(g->column(u"PESO_SAIDA"_s)->visible, c.saida);
@@ -1355,7 +1355,7 @@ TEST_F(FechamentoComWebhook, FechamentoEnviaAReclassificacaoDentroDaGravacao)
         EXPECT_NE(corpo.find(R"("operacao":"insert")"), std::string::npos) << corpo;
         EXPECT_NE(corpo.find(R"("codigo_produto_destino":"1902")"), std::string::npos) << corpo;
     }
-    EXPECT_EQ(e().EnviaWebHooks, u"N"_s);
+    EXPECT_EQ(e().EnviaWebHooks(), u"N"_s);
     // the reopen posts the deletion
     e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"A"_s);

@@ -166,7 +166,7 @@ TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
     ASSERT_TRUE(q.locate(QStringLiteral("SITUACAO"), QStringLiteral("A")));
     const double nota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
     ASSERT_TRUE(j->component<ui::MenuItem>("CancelaNota1")->isEnabled());
-    j->utiliza_nfe = 0;   // a company without NF-e
+    j->setUtiliza_nfe(0);   // a company without NF-e
 
     korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
         .answer(platform::ui::ModalResult::No);
@@ -176,7 +176,9 @@ TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
     // The company issued this NF-e itself, in production, through the Korva emitter.
     conn().execute("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, sequencial_nota, emitente)"
                    " VALUES (99001, :1, 0)", {nota});
-    j->utiliza_nfe = j->tipo_ambiente = j->tipo_emissor = 1;
+    j->setUtiliza_nfe(1);
+    j->setTipo_ambiente(1);
+    j->setTipo_emissor(1);
     korva::test::ui::dialogs()
         .expect(platform::ui::MsgKind::Information, "Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Korva.")
         .answer(platform::ui::ModalResult::Ok);
@@ -184,7 +186,7 @@ TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
     EXPECT_EQ(situacao(nota), QStringLiteral("A"));
 
     // Another emitter than Korva's: the invoice is cancelled here.
-    j->tipo_emissor = 2;
+    j->setTipo_emissor(2);
     korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
         .answer(platform::ui::ModalResult::Yes);
     j->component<ui::MenuItem>("CancelaNota1")->trigger();
@@ -200,7 +202,7 @@ TEST_F(AcoesDaLista, CancelarNotaComTitulosAPagarRecusaENadaMuda)
     platform::db::Query& q = j->Q_Nota_Entrada();
     ASSERT_TRUE(q.locate(QStringLiteral("SITUACAO"), QStringLiteral("A")));
     const double nota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
-    j->utiliza_nfe = 0;
+    j->setUtiliza_nfe(0);
     for (const char* numero : {"1/2", "2/2"})
         conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
                        " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor) VALUES"

@@ -58,7 +58,7 @@ protected:
 TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60Dias)
 {
     auto j = abre();
-    ASSERT_TRUE(j->vAtivaCadNotaEntrada);
+    ASSERT_TRUE(j->vAtivaCadNotaEntrada());
     EXPECT_EQ(j->component<ui::ComboBox>("Combo_Empresa")->currentText(), QStringLiteral("( 01) FRIGORIFICO VALE VERDE LTDA"));
     const QDate hoje = conn().now().date();
     EXPECT_EQ(j->component<ui::DateEdit>("DataInicialEd")->date(), hoje.addDays(-60));
@@ -79,11 +79,11 @@ TEST_F(ListaNotas, ListaAsSituacoesPadrao)
 TEST_F(ListaNotas, GuardaOEstadoQueOEditorEAsTelasDeMapeamentoLeem)
 {
     auto j = abre();
-    EXPECT_EQ(j->vFluxoEntrada, QStringLiteral("EN"));
-    EXPECT_EQ(j->vCalculoFaturamento, QStringLiteral("N"));
-    EXPECT_EQ(j->utiliza_nfe, 1);
-    EXPECT_EQ(j->tipo_ambiente, 2);
-    EXPECT_FALSE(j->v_AprovacaoTituloPagar);
+    EXPECT_EQ(j->vFluxoEntrada(), QStringLiteral("EN"));
+    EXPECT_EQ(j->vCalculoFaturamento(), QStringLiteral("N"));
+    EXPECT_EQ(j->utiliza_nfe(), 1);
+    EXPECT_EQ(j->tipo_ambiente(), 2);
+    EXPECT_FALSE(j->v_AprovacaoTituloPagar());
     EXPECT_TRUE(j->component<ui::TabSheet>("tsMultiCte")->tabVisible());
 }
 
@@ -126,14 +126,14 @@ TEST_F(ListaNotas, ConfiguracaoZeroRecusaATelaEOutrosValoresAbrem)
                                                                  "da tela! Ative o parâmetro \"Ativa Nota de Entrada "
                                                                  "Unificada\" nas Configurações do Sistema! "));
         auto j = abre();
-        EXPECT_EQ(j->vAtivaCadNotaEntrada, c.abre);
+        EXPECT_EQ(j->vAtivaCadNotaEntrada(), c.abre);
         EXPECT_EQ(j->Q_Nota_Entrada().active(), c.abre);
         QCoreApplication::processEvents();
         EXPECT_EQ(j->isVisible(), c.abre);
     }
     conn().execute(QStringLiteral("DELETE FROM korva.config_korva"));
     auto semLinha = abre();
-    EXPECT_TRUE(semLinha->vAtivaCadNotaEntrada);
+    EXPECT_TRUE(semLinha->vAtivaCadNotaEntrada());
 }
 
 TEST_F(ListaNotas, PesquisaPorChaveListaANotaEmQualquerSituacaoEData)

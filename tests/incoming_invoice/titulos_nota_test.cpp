@@ -356,7 +356,7 @@ TEST_F(GrupoTitulos, VerificaVencimentoConfereOsTitulosComOTotal)
                            {k, adt, c.compensado});
         conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = :1 WHERE sequencial_nota_entrada = :2", {c.total, k});
         AbaTitulosPagar& a = naNota(k);
-        F_Nota_Entrada_Detalhe_Novo->vObrigatorioTituloPagar = c.obrigatorio;
+        F_Nota_Entrada_Detalhe_Novo->setVObrigatorioTituloPagar(c.obrigatorio);
         platform::db::Dataset& h = *F_Nota_Entrada_Detalhe_Novo->Cabecalho();
         if (h.isEditing())
             h.cancel();

@@ -524,7 +524,7 @@ TEST_F(DistribuicaoDoItem, ContasDaAplicacaoDiretaSaoAsDoGrupoDoMaterial)
         SCOPED_TRACE(c.nome);
         conn().execute(QString::fromLatin1(c.grupo));
         naLuva([&](Janela& j, DistribuicaoItem& dist) {
-            j.Itens().Editor.referenciada = c.referenciada;
+            j.Itens().Editor.setReferenciada(c.referenciada);
             TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dlg = dist.Detalhe();
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
             dlg.MainTable = &q;
@@ -539,7 +539,7 @@ TEST_F(DistribuicaoDoItem, ContasDaAplicacaoDiretaSaoAsDoGrupoDoMaterial)
                 EXPECT_THROW(dlg.DBEdit2Exit(), platform::db::Abort);
             }
             q.cancel();
-            j.Itens().Editor.referenciada = 0;
+            j.Itens().Editor.setReferenciada(0);
         });
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());
@@ -562,8 +562,8 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.conta)).toStdString());
         naLuva([&](Janela& j, DistribuicaoItem& dist) {
-            EXPECT_EQ(j.Itens().Editor.referenciada, 1);   // read when the invoice was shown
-            j.Itens().Editor.referenciada = c.referenciada;
+            EXPECT_EQ(j.Itens().Editor.referenciada(), 1);   // read when the invoice was shown
+            j.Itens().Editor.setReferenciada(c.referenciada);
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
             dist.Detalhe().setPlano_contas_unificado(1);
             dist.Detalhe().MainTable = &q;
@@ -579,7 +579,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
                 q.cancel();
             }
             q.cancelUpdates();
-            j.Itens().Editor.referenciada = 0;
+            j.Itens().Editor.setReferenciada(0);
         });
     }
     EXPECT_TRUE(tui::dialogs().allAnswered());

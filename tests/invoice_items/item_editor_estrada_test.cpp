@@ -184,7 +184,7 @@ TEST_F(EstradaDoItem, RetornoDeArmazenagemNomeiaARemessaEGrava)
     double sequencial = 0;
     QStringList oferecidas;
     naNotaNova(62, 102, [&] {
-        EXPECT_EQ(e().vRealizaApontamentoRetornoNotaRemessa, 1);
+        EXPECT_EQ(e().vRealizaApontamentoRetornoNotaRemessa(), 1);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
             auto& j = static_cast<Janela&>(janela);
             tui::showActive(&j);
@@ -375,7 +375,7 @@ TEST_F(EstradaDoItem, BoletimDaNotaTravaQuantidadePrecoEValor)
                                       " WHERE sequencial_nota_entrada = :2"),
                        {c.comBoletim ? QVariant(801) : QVariant(), nota});
         abreNota(nota);
-        EXPECT_EQ(e().FsolicitarBoletimOcorrencia, c.pedeBoletim);
+        EXPECT_EQ(e().FsolicitarBoletimOcorrencia(), c.pedeBoletim);
         naJanela(false, [&](Janela& j) {
             for (const auto entra : {&Janela::DBEdit13Enter, &Janela::DBEdit3Enter, &Janela::DBEdit14Enter}) {
                 if (c.trava)

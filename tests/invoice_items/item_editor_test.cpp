@@ -132,7 +132,7 @@ TEST_F(EditorItem, ItemSoValorZeraApenasItemNovo)
 {
     conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET estoque = 0 WHERE sequencial_categoria_entrada = 2"));
     abreNota(numeroNota(4103));
-    ASSERT_FALSE(e().Estoque);
+    ASSERT_FALSE(e().Estoque());
     const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
     naJanela(
         false,

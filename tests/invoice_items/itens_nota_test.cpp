@@ -423,10 +423,10 @@ TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
         abre();
         // the discount typed in the header
         cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(c.desconto);
-        e().old_descontos = 0;
+        e().setOld_descontos(0);
         saiDoDescontoEGravaOsItens();
         EXPECT_EQ(coluna("desconto_nota"), c.partes);
-        EXPECT_EQ(e().old_descontos, c.desconto);
+        EXPECT_EQ(e().old_descontos(), c.desconto);
         cabecalho().cancel();
     }
 }
@@ -440,7 +440,7 @@ TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
                    {nota});
     abre();
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(30);
-    e().old_descontos = 10;
+    e().setOld_descontos(10);
     saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"10", "10", "10"}));
     EXPECT_EQ(coluna("icms"), (QStringList{"0", "0", "0"}));
@@ -463,12 +463,12 @@ TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
                    {nota});
     const QStringList impostos = origens();
     abre();
-    e().old_descontos = 10;
+    e().setOld_descontos(10);
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
     tui::dialogs().expect(MsgKind::Warning, "alteradas manualmente").answer(ModalResult::No);
     saiDoDescontoEGravaOsItens();
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 10);
-    EXPECT_EQ(e().new_descontos, 10);
+    EXPECT_EQ(e().new_descontos(), 10);
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"3.34", "3.33", "3.33"}));   // items as they were
     EXPECT_EQ(coluna("tributacao_alterada_manual"), (QStringList{"1", "0", "0"}));
     EXPECT_EQ(origens(), impostos);
@@ -491,13 +491,13 @@ TEST_F(ItensNota, RecalculoSoComItensQueTemOIndicadorDeTributacaoManual)
     const QStringList antes = coluna("desconto_nota");
     const QStringList impostos = origens();
     abre();
-    e().old_descontos = 10;
+    e().setOld_descontos(10);
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
     saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), antes);
     EXPECT_EQ(coluna("liberado_valor_icms_nfe"), (QStringList{"1", "1", "1"}));
     EXPECT_EQ(origens(), impostos);
-    EXPECT_EQ(e().old_descontos, 10);
+    EXPECT_EQ(e().old_descontos(), 10);
     cabecalho().cancel();
     // one item with the flag
     conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = 0"
@@ -505,12 +505,12 @@ TEST_F(ItensNota, RecalculoSoComItensQueTemOIndicadorDeTributacaoManual)
                                   " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
                    {nota});
     abre();
-    e().old_descontos = 10;
+    e().setOld_descontos(10);
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
     saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"6.66", "6.67", "6.67"}));
     EXPECT_EQ(coluna("liberado_valor_icms_nfe"), (QStringList{"0", "0", "0"}));
-    EXPECT_EQ(e().old_descontos, 20);
+    EXPECT_EQ(e().old_descontos(), 20);
 }
 
 // The unit costs follow the invoice's discount also when the items carry their own discounts
@@ -526,7 +526,7 @@ TEST_F(ItensNota, CustoUnitarioRefeitoTambemComDescontoPorItem)
                                   " desconto_nota = 0 WHERE sequencial_nota_entrada = :1"),
                    {nota});
     abre();
-    e().old_descontos = 0;
+    e().setOld_descontos(0);
     cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(15);
     saiDoDescontoEGravaOsItens();
     EXPECT_EQ(coluna("desconto_nota"), (QStringList{"0", "0", "0"}));   // no share handed on
@@ -551,7 +551,7 @@ TEST_F(ItensNota, DespesasSemValorDeProdutosSaoRecusadas)
     abre();
     cabecalho().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(0);
     cabecalho().fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).setAsFloat(5);
-    e().new_total_produtos = 0;
+    e().setNew_total_produtos(0);
     tui::dialogs().expect(MsgKind::Error, "Para informar despesas acessórias");
     EXPECT_THROW(e().DBEdit9Exit(), platform::db::Abort);
 }
@@ -579,11 +579,11 @@ TEST_F(ItensNota, ValorTotalDasPartesEDaNotaDeImportacaoDigitada)
         EXPECT_DOUBLE_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), c.total);
     }
     // an import invoice under CAT 108 keeps the total typed
-    e().v_nf_importacao_cat108 = true;
+    e().setV_nf_importacao_cat108(true);
     cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(999);
     nota_entrada::Valor_Total(e());
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 999);
-    e().v_nf_importacao_cat108 = false;
+    e().setV_nf_importacao_cat108(false);
 }
 
 TEST_F(ItensNota, FalhaNoValorTotalEhLevantadaENaoZeraOTotal)
@@ -688,16 +688,16 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
     };
     const auto valor = [&](const char* campo, const QVariant& v) { return [&, campo, v] { f(campo).setValue(v); }; };
     const Caso casos[] = {
-        {"quantidade de estoque", [&] { e().Estoque = true; f("QUANTIDADE_UND").setAsFloat(0); }, MsgKind::Error,
+        {"quantidade de estoque", [&] { e().setEstoque(true); f("QUANTIDADE_UND").setAsFloat(0); }, MsgKind::Error,
          "Quantidade de estoque deve ser maior que ZERO!"},
         {"diferido acima de 100", valor("ICMS_DIFERIDO", 100.01), MsgKind::Error, "não pode ser maior 100%"},
         {"diferido negativo", valor("ICMS_DIFERIDO", -0.01), MsgKind::Error, "Menor que 0(zero)%"},
         {"desembaraco EX", valor("UF_DESEMBARACO", QStringLiteral("EX")), MsgKind::Warning,
          "UF do desembaraço deve ser diferente de EX!", "UF_DESEMBARACO"},
         {"observacao dos livros", valor("IMPRIME_OBS_LIVROS", 1), MsgKind::Error, "Imprime na OBS. dos Livros"},
-        {"caixas", [&] { e().utilizaQuantidadeCaixa = 1; f("QUANTIDADE_CAIXA").setAsFloat(0); }, MsgKind::Error,
+        {"caixas", [&] { e().setUtilizaQuantidadeCaixa(1); f("QUANTIDADE_CAIXA").setAsFloat(0); }, MsgKind::Error,
          "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"},
-        {"nota de remessa", [&] { e().vRealizaApontamentoRetornoNotaRemessa = 1; }, MsgKind::Error,
+        {"nota de remessa", [&] { e().setVRealizaApontamentoRetornoNotaRemessa(1); }, MsgKind::Error,
          "torna-se obrigatório o preenchimento da Nota Remessa!"},
         {"reducao da base", [&] {
              conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 1"
@@ -743,9 +743,9 @@ TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
         item().cancel();
         cabecalho().fieldByName(QStringLiteral("CODIGO_PAIS")).setAsFloat(1058);
         cabecalho().fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setValue(QVariant());
-        e().Estoque = false;
-        e().utilizaQuantidadeCaixa = 0;
-        e().vRealizaApontamentoRetornoNotaRemessa = 0;
+        e().setEstoque(false);
+        e().setUtilizaQuantidadeCaixa(0);
+        e().setVRealizaApontamentoRetornoNotaRemessa(0);
         conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 0,"
                                       " substituicao_tributaria = 0"));
         conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET importacao = 0"));
@@ -771,7 +771,7 @@ TEST_F(ItensNota, RenovacaoDoCustoUnitarioGravaOsItensEMostraAsLinhasNoFim)
                                           "      FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1))"),
                            {nota});
         abre();
-        e().Estoque = recusaSegundo;
+        e().setEstoque(recusaSegundo);
         if (recusaSegundo) {
             tui::dialogs().expect(MsgKind::Error, QStringLiteral("Quantidade de estoque deve ser maior que ZERO!"));
             EXPECT_THROW(itens().atualizaDadosCustoMedioUnitario(), platform::db::Abort);
@@ -796,7 +796,7 @@ TEST_F(ItensNota, RenovacaoDoCustoUnitarioGravaOsItensEMostraAsLinhasNoFim)
         ASSERT_NE(unitario, nullptr);
         item().first();
         EXPECT_EQ(unitario->text(), f("VALOR_UNITARIO").displayText());
-        e().Estoque = false;
+        e().setEstoque(false);
         conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET quantidade_und = 1 WHERE sequencial_nota_entrada = :1"
                                       " AND quantidade_und = 0"),
                        {nota});
@@ -1030,7 +1030,7 @@ TEST_F(ItensNota, ChecagemEmLoteMultiCteLevantaOErroDoLote)
 {
     abre();
     nota_entrada::IniciaMultiCTeEmLote();
-    e().Estoque = true;
+    e().setEstoque(true);
     item().edit();
     f("QUANTIDADE_UND").setAsFloat(0);
     try {
@@ -1055,7 +1055,7 @@ TEST_F(ItensNota, MarcarNaoChecaNemGravaEExcluirSelecionados)
     // ticking every item, all with invalid data: no message, no after-post work
     itens().MarcaTodosItens(1);
     EXPECT_EQ(itens().ContaItensSelecionados(), 3);
-    EXPECT_FALSE(e().vSelecao);
+    EXPECT_FALSE(e().vSelecao());
     EXPECT_EQ(origens(), automaticasAntes);
     itens().MarcaTodosItens(0);
     EXPECT_EQ(itens().ContaItensSelecionados(), 0);
@@ -1065,7 +1065,7 @@ TEST_F(ItensNota, MarcarNaoChecaNemGravaEExcluirSelecionados)
     item().first();
     item().edit();
     f("SELECIONADO").setAsFloat(1);
-    e().vSelecao = true;
+    e().setVSelecao(true);
     item().post();
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir todos os registros selecionados?").answer(ModalResult::Yes);
     itens().b_exclui_itemClick();
@@ -1080,7 +1080,7 @@ TEST_F(ItensNota, NotaImportadaExigeTodosOsItensParaExcluir)
     item().first();
     item().edit();
     f("SELECIONADO").setAsFloat(1);
-    e().vSelecao = true;
+    e().setVSelecao(true);
     item().post();
     tui::dialogs().expect(MsgKind::Warning, "Selecione Todos os itens para realizar a exclusão.");
     itens().b_exclui_itemClick();
@@ -1255,7 +1255,7 @@ TEST_F(ItensNota, AliquotasDeCreditoPisCofinsGravadasComOItem)
 TEST_F(ItensNota, NotaDeImportacaoCat108MantemOTotalDigitadoAoGravarItem)
 {
     abre();
-    e().v_nf_importacao_cat108 = true;
+    e().setV_nf_importacao_cat108(true);
     cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(1234.56);
     item().first();
     item().edit();
@@ -1269,7 +1269,7 @@ TEST_F(ItensNota, NotaDeImportacaoCat108MantemOTotalDigitadoAoGravarItem)
     EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
                                    {nota}).toDouble(),
                      1234.56);
-    e().v_nf_importacao_cat108 = false;
+    e().setV_nf_importacao_cat108(false);
 }
 
 TEST_F(ItensNota, ItemSemValorNaoRefazImpostosNemTotais)

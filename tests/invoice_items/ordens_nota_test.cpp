@@ -396,7 +396,7 @@ TEST_F(OrdensDaNota, OrdensDeCompraDeAnimais)
     QStringList oferecidas;
     escolhePrimeira(oferecidas);
     a.btnAdicionaOcClick();
-    EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->valida_ordem_compra_animais);
+    EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->valida_ordem_compra_animais());
     // 702 has no value; the other valued orders of the demo may be offered beside 701
     ASSERT_FALSE(oferecidas.isEmpty());
     EXPECT_EQ(oferecidas.first(), QStringLiteral("701"));

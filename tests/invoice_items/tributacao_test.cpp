@@ -613,7 +613,7 @@ TEST_F(Tributacao, DifalRecusaAliquotaDestinoDeCemPorCento)
     }
     naJanela([&](Janela&, TributacaoItem& t) {
         // a category that asks for an occurrence report keeps the item's own form ("D")
-        F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia = 1;
+        F_Nota_Entrada_Detalhe_Novo->setSolicita_boletim_ocorrencia(1);
         f("FORMA_CALCULO_DIFAL").setAsString(QStringLiteral("D"));
         f("DIFAL_ALIQUOTA_ICMS_DESTINO").setAsFloat(100);
         f("DIFAL_ALIQUOTA_INTERESTADUAL").setAsFloat(12);
@@ -630,7 +630,7 @@ TEST_F(Tributacao, DifalRecusaAliquotaDestinoDeCemPorCento)
         EXPECT_DOUBLE_EQ(f("DIFAL_VALOR_ICMS_DESTINO").asFloat(), 0);
         EXPECT_EQ(f("FORMA_CALCULO_DIFAL").asString(), QStringLiteral("D"));
     });
-    F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia = 0;
+    F_Nota_Entrada_Detalhe_Novo->setSolicita_boletim_ocorrencia(0);
 }
 
 // "Calcular" leaves its computed columns at 0, never empty: without a destination rate the

@@ -106,9 +106,9 @@ TEST(ChaveAcessoSefaz, SoChaveBemFormadaEntraNaCondicao)
 TEST_F(ConsultaSefaz, AutorizadaNoArmazenamentoNaoSincroniza)
 {
     armazenamento.adicionaNota(chave, QStringLiteral("AUTORIZADA"));
-    e().ErroChaveAcessoSefaz = QStringLiteral("CANCELADA");
+    e().setErroChaveAcessoSefaz(QStringLiteral("CANCELADA"));
     c->ConsultaChaveAcessoSefaz();
-    EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("N"));
+    EXPECT_EQ(e().ErroChaveAcessoSefaz(), QStringLiteral("N"));
     EXPECT_TRUE(platform::ui::visibleFlag(c->SBResultadoSefazOk));
     EXPECT_EQ(sincronizacoes(), 0);
     ASSERT_EQ(armazenamento.consultas().size(), 1);
@@ -129,9 +129,9 @@ TEST_F(ConsultaSefaz, AutorizadaEmQualquerCaixaEComBrancosNaoImpedeGravar)
         SCOPED_TRACE(situacao);
         korva::test::FakeArmazenamentoXml outro;
         outro.adicionaNota(chave, QString::fromLatin1(situacao));
-        e().ErroChaveAcessoSefaz = QStringLiteral("CANCELADA");
+        e().setErroChaveAcessoSefaz(QStringLiteral("CANCELADA"));
         c->ConsultaChaveAcessoSefaz();
-        EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("N"));
+        EXPECT_EQ(e().ErroChaveAcessoSefaz(), QStringLiteral("N"));
         EXPECT_TRUE(tui::dialogs().calls().empty());
     }
 }
@@ -144,7 +144,7 @@ TEST_F(ConsultaSefaz, SituacaoQueImpedeGravarMostraLinhaEDialogo)
         tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra ")
                                                   + QString::fromLatin1(situacao) + QStringLiteral(" na SEFAZ!"));
         c->ConsultaChaveAcessoSefaz();
-        EXPECT_EQ(e().ErroChaveAcessoSefaz, QString::fromLatin1(situacao));
+        EXPECT_EQ(e().ErroChaveAcessoSefaz(), QString::fromLatin1(situacao));
         EXPECT_EQ(linha(), QStringLiteral("Nota Cancelada na SEFAZ!"));
         EXPECT_TRUE(platform::ui::visibleFlag(c->SBResultadoSefazErro));
     }
@@ -174,16 +174,16 @@ TEST_F(ConsultaSefaz, RespostasDoSincronismo)
         korva::test::FakeArmazenamentoXml vazio;
         manager.responde(edoc::CaminhoNFeEnvia, k.respostas);
         const int antes = sincronizacoes();
-        e().ErroChaveAcessoSefaz = QStringLiteral("N");
-        e().SincronizaTecnoSpeed = 0;
+        e().setErroChaveAcessoSefaz(QStringLiteral("N"));
+        e().setSincronizaTecnoSpeed(0);
         if (k.dialogo)
             tui::dialogs().expect(MsgKind::Error, QStringLiteral("Nota não localizada na SEFAZ! Pode ser que existam Documentos"));
         c->ConsultaChaveAcessoSefaz();
         EXPECT_EQ(sincronizacoes() - antes, 1) << "exactly one synchronisation";
         EXPECT_EQ(vazio.consultas().size(), k.consultas);
         EXPECT_EQ(linha(), QString::fromUtf8(k.linha));
-        EXPECT_EQ(e().ErroChaveAcessoSefaz, QString::fromUtf8(k.erro));
-        EXPECT_EQ(e().SincronizaTecnoSpeed, k.sincroniza);
+        EXPECT_EQ(e().ErroChaveAcessoSefaz(), QString::fromUtf8(k.erro));
+        EXPECT_EQ(e().SincronizaTecnoSpeed(), k.sincroniza);
         EXPECT_TRUE(c->TimerSefaz->isActive());
     }
     const auto r = manager.requisicoes().at(0);
@@ -202,12 +202,12 @@ TEST_F(ConsultaSefaz, SairDoModeloConsultaAChaveDeNovo)
     q.fieldByName(QStringLiteral("IMPRIME_NOTA")).setAsInteger(0);
     e().component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->refresh();
     armazenamento.adicionaNota(chave, QStringLiteral("CANCELADA"));
-    e().v_ChaveAcessoNfe = chave;   // checked when it was typed
+    e().setV_ChaveAcessoNfe(chave);   // checked when it was typed
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra CANCELADA"));
     e().DBEdtModeloDocumentoExit();
     ASSERT_TRUE(platform::ui::visibleFlag(e().component<platform::ui::Panel>("PnConsultaChaveAcesso")));
     EXPECT_EQ(armazenamento.consultas().size(), 1);
-    EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("CANCELADA"));
+    EXPECT_EQ(e().ErroChaveAcessoSefaz(), QStringLiteral("CANCELADA"));
 }
 
 TEST_F(ConsultaSefaz, SemDataDeEmissaoProcuraQuinzeDiasAntesDaEntrada)
@@ -225,7 +225,7 @@ TEST_F(ConsultaSefaz, ChaveMalFormadaNaoChegaAosServicos)
     c->ConsultaChaveAcessoSefaz();
     EXPECT_TRUE(armazenamento.consultas().isEmpty());
     EXPECT_EQ(sincronizacoes(), 0);
-    EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("NÃO LOCALIZADA"));
+    EXPECT_EQ(e().ErroChaveAcessoSefaz(), QStringLiteral("NÃO LOCALIZADA"));
 }
 
 TEST_F(ConsultaSefaz, NotaImportadaOuChaveVaziaNaoConsulta)
@@ -233,9 +233,9 @@ TEST_F(ConsultaSefaz, NotaImportadaOuChaveVaziaNaoConsulta)
     for (const auto& [importada, k] : {std::pair{1, chave}, std::pair{0, QString()}}) {
         lista->Q_Nota_Entrada().fieldByName(QStringLiteral("IMPORTADA")).setAsInteger(importada);
         lista->Q_Nota_Entrada().fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).setAsString(k);
-        e().ErroChaveAcessoSefaz = QStringLiteral("CANCELADA");
+        e().setErroChaveAcessoSefaz(QStringLiteral("CANCELADA"));
         c->DBEdit_ChaveAcessoNFeExit();
-        EXPECT_EQ(e().ErroChaveAcessoSefaz, QStringLiteral("N"));
+        EXPECT_EQ(e().ErroChaveAcessoSefaz(), QStringLiteral("N"));
     }
     EXPECT_TRUE(armazenamento.consultas().isEmpty());
     EXPECT_EQ(sincronizacoes(), 0);

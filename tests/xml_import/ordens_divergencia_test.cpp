@@ -481,7 +481,7 @@ TEST_F(OrdensImportacao, CustoMedioDosItensRefeitoQuandoASalvaPede)
     EXPECT_LT(custo, preco);
     w->atualizaDadosCustoMedioUnitario(r.sequencial);
     EXPECT_NEAR(unitario(), custo, 1e-9);
-    EXPECT_EQ(F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia, 0);
+    EXPECT_EQ(F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia(), 0);
 }
 
 } // namespace

@@ -132,19 +132,19 @@ void ConsultaSefazChave::DBEdit_ChaveAcessoNFeExit()
     const db::Dataset* h = m_e.Cabecalho();
     const QString chave = texto(h, "CHAVE_ACESSO_NFE");
     if (chave.isEmpty() || texto(h, "IMPORTADA").toInt() != 0) {
-        m_e.ErroChaveAcessoSefaz = QStringLiteral("N");
+        m_e.setErroChaveAcessoSefaz(QStringLiteral("N"));
         return;
     }
     SBConsultaSEFAZ->setEnabled(true);
     SBSinconizaSEFAZ->setEnabled(true);
     m_e.AtualizaPainelConsultaSefaz();
     if (ui::visibleFlag(m_e.component<platform::ui::Panel>("PnConsultaChaveAcesso"))) {
-        if (m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text() != m_e.v_ChaveAcessoNfe) {
-            m_e.SincronizaTecnoSpeed = 0;
+        if (m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text() != m_e.v_ChaveAcessoNfe()) {
+            m_e.setSincronizaTecnoSpeed(0);
             ConsultaChaveAcessoSefaz();
         }
     }
-    m_e.v_ChaveAcessoNfe = m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text();
+    m_e.setV_ChaveAcessoNfe(m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text());
 }
 
 void ConsultaSefazChave::SBConsultaSEFAZClick()
@@ -188,8 +188,8 @@ void ConsultaSefazChave::SincronizaSefaz()
     TimerSefaz->stop();
     m_e.component<platform::ui::Label>("LblResultadoSefaz")->setVisible(true);
     ConfiguraManagerAPIWeb();
-    const QString antes = m_e.ErroChaveAcessoSefaz;
-    m_e.ErroChaveAcessoSefaz = NaoLocalizada;
+    const QString antes = m_e.ErroChaveAcessoSefaz();
+    m_e.setErroChaveAcessoSefaz(NaoLocalizada);
     linha(QStringLiteral("Enviando solicitação a Sefaz...(esse processo demora um pouco)"), Qt::black);
     QString r;
     try {
@@ -198,17 +198,17 @@ void ConsultaSefazChave::SincronizaSefaz()
         if (e.tipo() == edoc::ErroManager::Tipo::Transporte)
             throw;
         // An empty, cut or error-page reply is shown with its text and changes nothing.
-        m_e.ErroChaveAcessoSefaz = antes;
+        m_e.setErroChaveAcessoSefaz(antes);
         pausa();
         linha(e.mensagem(), Qt::red);
         icones(false, true);
         return;
     }
-    m_e.SincronizaTecnoSpeed = 1;
+    m_e.setSincronizaTecnoSpeed(1);
     const QString d = IdHTTP1.delimitador();
     if (edoc::EhRespostaExcecao(r)) {
         // The manager refused the request (an exception reply): shown, nothing else changes.
-        m_e.ErroChaveAcessoSefaz = antes;
+        m_e.setErroChaveAcessoSefaz(antes);
         QString texto = r;
         texto.remove(QStringLiteral("EXCEPTION,EspdAPIWebAuthenticationException,"));
         texto.remove(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdAPIWebAuthenticationException") + d);
@@ -256,7 +256,7 @@ void ConsultaSefazChave::ConsultaChaveAcessoSefaz()
     if (!ChaveAcessoBemFormada(chave)) {
         linha(QStringLiteral("Chave de Acesso inválida! Verifique os 44 dígitos da chave."), Qt::red);
         icones(false, true);
-        m_e.ErroChaveAcessoSefaz = NaoLocalizada;
+        m_e.setErroChaveAcessoSefaz(NaoLocalizada);
         return;
     }
     std::shared_ptr<WS_MDE::ISDM> servico = WS_MDE::GetISDM(false, {}, {});
@@ -276,25 +276,25 @@ void ConsultaSefazChave::ConsultaChaveAcessoSefaz()
         if (situacao.toUpper() != QStringLiteral("AUTORIZADA")) {
             linha(QStringLiteral("Nota Cancelada na SEFAZ!"), Qt::red);
             icones(false, true);
-            m_e.ErroChaveAcessoSefaz = situacao;
+            m_e.setErroChaveAcessoSefaz(situacao);
             ui::dialogs().error(QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra ") + situacao
                                 + QStringLiteral(" na SEFAZ! Por favor, verifique!"));
         } else {
             m_e.component<platform::ui::Label>("LblResultadoSefaz")->setVisible(false);
             icones(true, false);
-            m_e.ErroChaveAcessoSefaz = QStringLiteral("N");
+            m_e.setErroChaveAcessoSefaz(QStringLiteral("N"));
         }
     }
     if (!notas.empty())
         return;
-    if (m_e.SincronizaTecnoSpeed != 0) {
+    if (m_e.SincronizaTecnoSpeed() != 0) {
         linha(QStringLiteral("Nota não localizada na SEFAZ! Tente a opção Sincronizar!"), Qt::red);
         icones(false, true);
         ui::dialogs().error(QStringLiteral("Nota não localizada na SEFAZ! Pode ser que existam Documentos que não foram "
                                            "sincronizados!\nPor favor, informe a Data de Entrada e Emissão da nota, verifique "
                                            "clicando no botão\n\"Sincronizar com SEFAZ\" e repita a operação! "));
-        m_e.ErroChaveAcessoSefaz = NaoLocalizada;
-        m_e.SincronizaTecnoSpeed = 0;
+        m_e.setErroChaveAcessoSefaz(NaoLocalizada);
+        m_e.setSincronizaTecnoSpeed(0);
     } else {
         SincronizaSefaz();
     }

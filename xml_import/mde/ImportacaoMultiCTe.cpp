@@ -88,7 +88,7 @@ void OperacoesImportacaoXML::montaAbaMultiCte()
              + RamoMultiCte("MultiCTe Complementar", "MULTICTE_COMPLEMENTAR", "ID_MULTICTE_COMPLEMENTAR", true)
              + QStringLiteral(") X ORDER BY ID_ITEM_MULTICTE DESC"));
     q.setCachedUpdates(true);
-    j.SQLOriginalMultiCTE = q.sql().text();
+    j.setSQLOriginalMultiCTE(q.sql().text());
 
     Grid* g = &j.GradeAba(nota_entrada::Aba::MultiCte);
     g->removeColumns();
@@ -234,11 +234,11 @@ void OperacoesImportacaoXML::btnImportarMultiCTEClick()
             p.paramByName(QStringLiteral("EMPRESA")).setAsFloat(empresa());
             p.open();
             const bool complementar = m_tipoMultiCte.toUpper() == QStringLiteral("MULTICTE COMPLEMENTAR");
-            j.id_categoria_MultiCTe = p.isEmpty() ? 0
-                                                  : p.fieldByName(complementar ? QStringLiteral("MULTICTE_COMP_CATEGORIA")
-                                                                               : QStringLiteral("MULTICTE_CATEGORIA"))
-                                                        .asFloat();
-            if (j.id_categoria_MultiCTe == 0) {
+            j.setId_categoria_MultiCTe(p.isEmpty() ? 0
+                                                   : p.fieldByName(complementar ? QStringLiteral("MULTICTE_COMP_CATEGORIA")
+                                                                                : QStringLiteral("MULTICTE_CATEGORIA"))
+                                                         .asFloat());
+            if (j.id_categoria_MultiCTe() == 0) {
                 logMultiCte(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\" para a importação do Multi Cte!\r"
                                            "Verifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> \"Categoria CTe\"."));
             } else if (p.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger() == 1
@@ -291,7 +291,7 @@ void OperacoesImportacaoXML::ImportaMultiCTe(double emp, const QString& chave, c
 {
     (void)numero;
     Q_ParametrosEDoc = edoc::LeParametrosManager(emp);
-    j.codEmpresa = emp;
+    j.setCodEmpresa(emp);
     const QString texto = campoMulti(j.Q_MultiCTE(), "CTE_XML");
     if (texto.isEmpty()) {
         logMultiCte(QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + chave + QStringLiteral(" não encontrada!"));
@@ -330,7 +330,7 @@ void OperacoesImportacaoXML::ImportaMultiCTe(double emp, const QString& chave, c
         w->FormShow();
     }
     w->DefineDatas(pm.emissao);
-    w->DefineCategoria(QString::number(qint64(j.id_categoria_MultiCTe)));
+    w->DefineCategoria(QString::number(qint64(j.id_categoria_MultiCTe())));
     w->MultiCte_CONTA = pm.conta;
     w->MultiCte_OBJETO_CUSTO = pm.objetoCusto;
     w->MultiCte_DESCR_CONTA_CONTABIL_MC = pm.descricaoConta;

@@ -275,7 +275,7 @@ void OperacoesImportacaoXML::montaAbaImportacao()
         "   AND (MDE.DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999 OR :ELIMINAR_FILTRO_DATA = 1)"
         " ORDER BY 2 DESC"));
     q.setCachedUpdates(true);
-    j.SQLOriginalImportaXML = q.sql().text();
+    j.setSQLOriginalImportaXML(q.sql().text());
 
     Grid* g = &j.GradeAba(nota_entrada::Aba::ImportacaoXML);
     g->removeColumns();
@@ -470,18 +470,18 @@ void OperacoesImportacaoXML::ConfiguraClienteManager(bool anuncia)
     const QStringList faltam = edoc::ConfiguracoesAusentes(Q_ParametrosEDoc);
     for (const QString& m : faltam)
         escreve(m, ResultColor::Red);
-    j.e_delimitador = Q_ParametrosEDoc.delimitador.isEmpty() ? QStringLiteral("|") : Q_ParametrosEDoc.delimitador;
+    j.setE_delimitador(Q_ParametrosEDoc.delimitador.isEmpty() ? QStringLiteral("|") : Q_ParametrosEDoc.delimitador);
     if (!faltam.isEmpty())
         throw db::Error(QStringLiteral("Atenção! Host não configurado para CNPJ ") + Q_ParametrosEDoc.cnpj);
     IdHTTP1.configura(Q_ParametrosEDoc, edoc::Autenticacao::Basica);
-    j.ServerURL = IdHTTP1.ServerURL();
+    j.setServerURL(IdHTTP1.ServerURL());
     if (anuncia)
         AnunciaConexao();
 }
 
 void OperacoesImportacaoXML::AnunciaConexao()
 {
-    escreve(QStringLiteral("Conectado no e-Doc (") + j.ServerURL + QStringLiteral("). CNPJ: ") + Q_ParametrosEDoc.cnpj,
+    escreve(QStringLiteral("Conectado no e-Doc (") + j.ServerURL() + QStringLiteral("). CNPJ: ") + Q_ParametrosEDoc.cnpj,
             ResultColor::Black);
 }
 
@@ -578,7 +578,7 @@ void OperacoesImportacaoXML::EnviaManifestacao(const TF_Notas_Destinadas_Mde& di
         Q_ResultadoCiencia.paramByName(QStringLiteral("CHAVE")).setAsString(chave);
         Q_ResultadoCiencia.open();
         const RetornoManifestacao r = ClassificaRetornoManifestacao(
-            campo(Q_ResultadoCiencia, "WEBSERVICE_RETORNO"), j.e_delimitador, sucesso);
+            campo(Q_ResultadoCiencia, "WEBSERVICE_RETORNO"), j.e_delimitador(), sucesso);
         for (const LinhaResultado& l : r.linhas)
             escreve(l.texto, l.cor);
         sucesso = r.sucesso;
@@ -771,7 +771,7 @@ bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QS
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = criaMapeamento(GeracaoMapeamento::V3);
     // The company and its state before the document is read: the mapping looks the tax rules
     // up for the company's state while it reads (as for an NF-e).
-    F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CodigoEmpresa = j.codEmpresa.toDouble();
+    F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CodigoEmpresa = j.codEmpresa().toDouble();
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->UfEmpresa = Q_ParametrosEDoc.uf;
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CarregaXML(texto.toUtf8());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->ExecutaWS(especie);
@@ -783,7 +783,7 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
     (void)numero;
     const QString esp = especie.toUpper();
     Q_ParametrosEDoc = edoc::LeParametrosManager(emp);
-    j.codEmpresa = emp;
+    j.setCodEmpresa(emp);
     db::Query xml;
     xml.setSql(QStringLiteral("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE ID_MDE_XMLNFE ="
                               " (SELECT MAX(ID_MDE_XMLNFE) FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE)"));
