@@ -73,7 +73,7 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        MainTable = &Q_Banco;
+        setMainTable(&Q_Banco);
         d->F_Banco_Detalhe = new TF_Banco_Detalhe(this, *this);
     };
     finishCreate();

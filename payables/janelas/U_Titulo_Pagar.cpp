@@ -373,9 +373,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        MainTable = &Q_TituloPagar;
+        setMainTable(&Q_TituloPagar);
         d->F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
-        d->F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->setMainTable(&Q_TituloPagar);
         d->F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
         v_origem = QStringLiteral("O");
         vCapitalGiro = false;
@@ -440,7 +440,7 @@ void TF_Titulo_Pagar::SelecionaEmpresa(double empresa)
 
 void TF_Titulo_Pagar::AbrePorChave(double chave)
 {
-    SQL_INICIAL_Filtro = Q_TituloPagar.sql().text();
+    setSQL_INICIAL_Filtro(Q_TituloPagar.sql().text());
     if (d->m_empresas.isEmpty()) AbreEmpresas();
     Q_TituloPagar.close();
     Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
@@ -878,7 +878,7 @@ void TF_Titulo_Pagar::B_AlteraClick()
         d->F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
     } else {
         d->F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
-        d->F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->setMainTable(&Q_TituloPagar);
         d->F_Titulo_Pagar_Detalhe->showModal();
     }
     // The advance's totals of the title just shown.
