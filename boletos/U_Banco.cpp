@@ -77,7 +77,7 @@ TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banc
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        MainTable = &d->Q_Banco;
+        setMainTable(&d->Q_Banco);
         d->F_Banco_Detalhe = new TF_Banco_Detalhe(this, *this);
     };
     finishCreate();

@@ -140,12 +140,12 @@ void TF_Banco_Detalhe_Extrato_Bancario::PesquisaHistorico(bool credito)
     ui::DBEdit* campo = credito ? d->DBEditCredito : d->DBEditDebito;
     ui::focusControl(campo);
     if (!F_PesquisaGlobal) return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT hb.DESCRICAO \"Descrição\", hb.CODIGO_HISTORICO_BANCARIO \"Código\" FROM korva_fin.historico_bancario hb"
         " JOIN korva_fin.especie_movimento em ON em.codigo_especie_movimento = hb.codigo_especie_movimento"
         " WHERE em.tipo = '%1' AND hb.DESCRICAO like :WordSearch").arg(QLatin1String(lado.tipo)));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo)) return;
     db::Query& e = m_banco.Q_Extrato();

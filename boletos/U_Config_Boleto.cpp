@@ -92,10 +92,10 @@ bool TF_Config_Boleto::CampoValido(const QString& nome)
 void TF_Config_Boleto::btnPesquisaCampoClick()
 {
     if (!F_PesquisaGlobal) return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral("SELECT /*PRG# 3496*/ COLUMN_NAME \"Nome do Campo\"") + kColunasModalidade +
+    F_PesquisaGlobal->Query().setSql(QStringLiteral("SELECT /*PRG# 3496*/ COLUMN_NAME \"Nome do Campo\"") + kColunasModalidade +
                                     QStringLiteral(" ORDER BY COLUMN_ID"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant nome = F_PesquisaGlobal->Open();
     if (!nome.isValid() || db::isNull(nome)) return;
     db::Query& c = m_leiaute.linhas;

@@ -74,10 +74,10 @@ void TF_Copia_Config_Boleto::MostraOrigem(const QString& banco, const QString& t
 void TF_Copia_Config_Boleto::btnPesquisaBancoClick()
 {
     if (!F_PesquisaGlobal) return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral("SELECT /*PRG #3564*/ Nome \"Nome\", codigo_banco \"Código\" FROM KORVA_FIN.Banco"
+    F_PesquisaGlobal->Query().setSql(QStringLiteral("SELECT /*PRG #3564*/ Nome \"Nome\", codigo_banco \"Código\" FROM KORVA_FIN.Banco"
                                                    " WHERE nome like :wordsearch"));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo)) return;
     d->edtBancoDestino->setValue(codigo.toDouble());

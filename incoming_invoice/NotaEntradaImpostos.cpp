@@ -732,7 +732,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
     d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     d->rtipoimposto->OnClick = [this] { HabilitaCampos(); };
     d->cx->OnClick = [this] {
-        if (MainTable && MainTable->state() == db::DatasetState::Insert)
+        if (MainTable() && MainTable()->state() == db::DatasetState::Insert)
             cxExit();
     };
     setFirstTabField(d->DBEdit1);
@@ -952,11 +952,11 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick()
         return;
     db::Dataset* nota = m_aba.Editor.Cabecalho();
     const int pais = m_aba.PaisNota();
-    F_PesquisaGlobal->Query->setSql(sqlTiposPermitidos(m_aba.NotaDeFrete()));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("pais")).setAsFloat(pais == 55 ? 1058 : pais);
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("categoria")).setAsFloat(numero(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->Query().setSql(sqlTiposPermitidos(m_aba.NotaDeFrete()));
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("pais")).setAsFloat(pais == 55 ? 1058 : pais);
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("categoria")).setAsFloat(numero(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo))
         return;
@@ -1012,13 +1012,13 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_CodigoRetencaoClick()
 {
     if (!d->b_CodigoRetencao->isEnabled() || !F_PesquisaGlobal)
         return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT R.CODIGO_RETENCAO \"Código Retenção\", R.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_RETENCAO_IRRF R"
         " JOIN KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF"
         " WHERE P.CODIGO_TIPO_IMPOSTO = :tipo ORDER BY R.CODIGO_RETENCAO"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("tipo")).setAsFloat(numero(&m_aba.Q_Outra_Tributacao, "CODIGO_TIPO_IMPOSTO"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("tipo")).setAsFloat(numero(&m_aba.Q_Outra_Tributacao, "CODIGO_TIPO_IMPOSTO"));
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo))
         return;

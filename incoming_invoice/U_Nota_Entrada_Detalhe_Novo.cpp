@@ -978,8 +978,8 @@ void ExibeChaveAcesso(TF_Nota_Entrada_Detalhe_Novo& e)
 
 db::Dataset* TF_Nota_Entrada_Detalhe_Novo::Cabecalho() const
 {
-    if (MainTable)
-        return MainTable;
+    if (MainTable())
+        return MainTable();
     return m_lista ? m_lista->dataset() : nullptr;
 }
 
@@ -1580,11 +1580,11 @@ void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick()
     ui::focusControl(d->DBEdit5);
     if (!F_PesquisaGlobal)
         return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
         " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 ORDER BY CODIGO_EMPRESA"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo))
         return;
@@ -2213,15 +2213,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
     if (!ui::canFocus(d->DBEdit28) || !F_PesquisaGlobal)
         return;
     ui::focusControl(d->DBEdit28);
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT C.DESCRICAO \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
         "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.ATIVA = 1"
         "   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0 OR (C.UTILIZA_PERMISSAO_USUARIO = 1 AND EXISTS (SELECT 1"
         "        FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO U WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
         "         AND U.USERNAME = USER)))"
         " ORDER BY C.DESCRICAO"));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo))
         return;
@@ -2758,9 +2758,9 @@ QVariant escolheEm(const QString& sql, int resultado, bool palavra)
 {
     if (!F_PesquisaGlobal)
         return {};
-    F_PesquisaGlobal->Query->setSql(sql);
-    F_PesquisaGlobal->ResultField = resultado;
-    F_PesquisaGlobal->WordSearch = palavra;
+    F_PesquisaGlobal->Query().setSql(sql);
+    F_PesquisaGlobal->setResultField(resultado);
+    F_PesquisaGlobal->setWordSearch(palavra);
     return F_PesquisaGlobal->Open();
 }
 

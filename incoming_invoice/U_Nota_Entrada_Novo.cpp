@@ -273,7 +273,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner, CriacaoEditor criacao
     resize(1280, 720);
     MontaConsultas();
     MontaControles();
-    MainTable = &d->Q_Nota_Entrada;
+    setMainTable(&d->Q_Nota_Entrada);
     cxGridTV() = d->view_NotasEntrada;
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
@@ -892,7 +892,7 @@ void TF_Nota_Entrada_Novo::FormCreate()
         d->SQLOriginalNotaEntrada = d->Q_Nota_Entrada.sql().text();
         d->SQLOriginalImportaXML = d->Q_ImportaXML.sql().text();
         d->SQLOriginalMultiCTE = d->Q_MultiCTE.sql().text();
-        MainTable = &d->Q_Nota_Entrada;
+        setMainTable(&d->Q_Nota_Entrada);
         // The invoice editor lives as long as the list; the XML import dialog
         // (F_Dados_XML_Novo) is created here when its subsystem joins the module.
         if (d->criacaoEditor == CriacaoEditor::Imediata)
@@ -1208,12 +1208,12 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange()
 void TF_Nota_Entrada_Novo::AtualizaAcoes()
 {
     const bool notas = AbaAtiva() == Aba::NotasEntrada;
-    B_Novo->setEnabled(notas && !NO_Insert);
+    B_Novo->setEnabled(notas && !NO_Insert());
     B_Altera->setEnabled(notas);
-    B_Exclui->setEnabled(notas && !NO_Delete);
+    B_Exclui->setEnabled(notas && !NO_Delete());
     B_Filtro->setEnabled(notas);
     d->BtneDoc->setEnabled(notas);
-    d->CancelaNota1->setEnabled(notas && !NO_Update);
+    d->CancelaNota1->setEnabled(notas && !NO_Update());
     const std::pair<QAction*, QWidget*> itens[] = {
         {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {d->eDoc1, d->BtneDoc},
     };
@@ -1273,7 +1273,7 @@ void TF_Nota_Entrada_Novo::B_ExcluiClick()
     db::Query& q = d->Q_Nota_Entrada;
     if (!q.active() || q.isEmpty())
         return;
-    if (NO_Delete)
+    if (NO_Delete())
         RecusaSemDireito(QStringLiteral("excluir"));
     // The record editor's delete protocol: the question, then delete, apply and commit.
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
@@ -1333,7 +1333,7 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
     ui::focusControl(d->Word_Search);
     if (!F_PesquisaGlobal5Report)
         return;
-    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = QStringLiteral(
+    F_PesquisaGlobal5Report->parametrosPesquisa().Sql = QStringLiteral(
         "SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KORVA_MAT.FORNECEDOR");
     const std::unique_ptr<QStringList> escolha = F_PesquisaGlobal5Report->Open();
     if (escolha && !escolha->isEmpty()) {

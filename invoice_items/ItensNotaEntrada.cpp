@@ -630,7 +630,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo& ItensNotaEntrada::ItemEditor() const
             d->editor->setCusto_medio_unit_new(custo->atual);
         }
         if (std::exchange(d->tabelaItens, false))
-            d->editor->MainTable = &d->Q_Item_Entrada;
+            d->editor->setMainTable(&d->Q_Item_Entrada);
         for (const auto& [nome, fora] : std::exchange(d->editsFora, {})) {
             // Opened or closed by a check: the palette set is the colour it was given.
             if (!fora.edit->testAttribute(Qt::WA_SetPalette))
@@ -673,7 +673,7 @@ void ItensNotaEntrada::AbreSeriePlaca(const QVariant& sequencial_item_entrada)
 void ItensNotaEntrada::Valor_Unitario()
 {
     if (d->editor) {
-        d->editor->MainTable = &d->Q_Item_Entrada;
+        d->editor->setMainTable(&d->Q_Item_Entrada);
         d->editor->Valor_Unitario();
         return;
     }

@@ -299,13 +299,13 @@ void LoteValidadeItem::b_AdicionaLoteClick()
     if (!F_PesquisaGlobal)
         return;
     sql += QStringLiteral(" AND UPPER(P.DESCRICAO) LIKE :WordSearch ORDER BY P.DESCRICAO");
-    db::Query& pq = *F_PesquisaGlobal->Query;
+    db::Query& pq = F_PesquisaGlobal->Query();
     pq.close();
     pq.sql().clear();
     pq.sql().add(sql);
     pq.paramByName(QStringLiteral("material")).setAsFloat(material);
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant produto = F_PesquisaGlobal->Open();
     db::Query& q = d->Q_LoteValidade;
     if (!db::isNull(produto)) {

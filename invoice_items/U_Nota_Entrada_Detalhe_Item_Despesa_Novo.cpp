@@ -105,9 +105,9 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
         ds.fieldByName(QStringLiteral("DESPESA_VALOR")).displayFormat = QStringLiteral("0.00");
     };
     d->Q_ViagemDespesa.afterPost = [this](db::Dataset&) { ds_ViagemDespesaUpdateData(); };
-    MainTable = &d->Q_ViagemDespesa;
+    setMainTable(&d->Q_ViagemDespesa);
     SetMaintableFiltro(&d->Q_ViagemDespesa);   // the search's filter runs on the list
-    SQL_INICIAL_Filtro = d->sqlBase;
+    setSQL_INICIAL_Filtro(d->sqlBase);
 
     auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
     auto* busca = new QHBoxLayout;

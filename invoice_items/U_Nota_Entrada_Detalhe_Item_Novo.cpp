@@ -1049,7 +1049,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
             edit->updateRecord();
             break;
         }
-    if (!NO_Update && (item.updatesPending() || item.isEditing())) {
+    if (!NO_Update() && (item.updatesPending() || item.isEditing())) {
         switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                       ui::Buttons::YesNoCancel)) {
         case ModalResult::Cancel:
@@ -1601,18 +1601,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick()
         return;
     ui::focusControl(d->DBEdit11);
     db::Dataset& item = Item();
-    F_PesquisaGlobal->Query->close();
-    F_PesquisaGlobal->Query->sql().clear();
-    F_PesquisaGlobal->Query->sql().add(QStringLiteral(
+    F_PesquisaGlobal->Query().close();
+    F_PesquisaGlobal->Query().sql().clear();
+    F_PesquisaGlobal->Query().sql().add(QStringLiteral(
         "SELECT A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\" FROM KORVA_MAT.V_ALMOXARIFADO A"
         " WHERE A.CODIGO_EMPRESA = :empresa"
         "   AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE E WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
         "               AND E.CODIGO_MATERIAL = :material AND E.ATIVO = '1')"
         " ORDER BY A.NOME"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("empresa")).setValue(valorNota(Nota(), "CODIGO_EMPRESA"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("material")).setValue(campoDe(item, "CODIGO_MATERIAL").value());
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("empresa")).setValue(valorNota(Nota(), "CODIGO_EMPRESA"));
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("material")).setValue(campoDe(item, "CODIGO_MATERIAL").value());
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (db::isNull(codigo))
         return;

@@ -324,7 +324,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Trava(bool travado)
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     d->plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     setFirstTabField(d->DBEdit3);
     TF_DetailGridComum::FormShow();
@@ -386,7 +386,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QString& codigo_empenho)
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const contabil::ContaContabil c = contabil::LeContaContabil(codigo_empenho, Empresa().toDouble());
     m_centroCusto = c.possui_centro_custo;
     m_empresaConta = c.codigo_empresa;
@@ -400,7 +400,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_cont
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (codigo.isEmpty() || !d->DBEdit2->isEnabled())
         return;
@@ -438,7 +438,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const QVariant objeto = q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !d->DBEdit1->isEnabled())
         return;
@@ -476,7 +476,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
     if (codigo.isEmpty() || !d->DBEdit4->isEnabled())
         return;
@@ -537,14 +537,14 @@ QVariant pesquisa(const QString& sql, const std::vector<std::pair<QString, QVari
 {
     if (!F_PesquisaGlobal)
         return {};
-    db::Query& q = *F_PesquisaGlobal->Query;
+    db::Query& q = F_PesquisaGlobal->Query();
     q.close();
     q.sql().clear();
     q.sql().add(sql);
     for (const auto& [nome, valor] : parametros)
         q.paramByName(nome).setValue(valor);
-    F_PesquisaGlobal->ResultField = coluna;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(coluna);
+    F_PesquisaGlobal->setWordSearch(true);
     return F_PesquisaGlobal->Open();
 }
 } // namespace
@@ -554,9 +554,9 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Escolhido(
 {
     if (db::isNull(valor))
         return;
-    if (!MainTable->isEditing())
-        MainTable->edit();
-    MainTable->fieldByName(QString::fromLatin1(campo)).setValue(valor);
+    if (!MainTable()->isEditing())
+        MainTable()->edit();
+    MainTable()->fieldByName(QString::fromLatin1(campo)).setValue(valor);
     (this->*saida)();
 }
 
@@ -578,7 +578,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
 {
     if (!d->b_objeto_custo->isEnabled())
         return;
-    const QString empenho = MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
+    const QString empenho = MainTable()->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
     if (d->plano_contas_unificado == 1)
         verifica_conta_contabil(empenho);
     if (ui::canFocus(d->DBEdit1))
@@ -621,7 +621,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick(
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     if (!q.isEditing())
         q.edit();
     const QVariant os = q.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).value();
@@ -653,7 +653,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServ
 
 QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::BemDaOrdemFrotas() const
 {
-    const QString bem = MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
+    const QString bem = MainTable()->fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
     if (bem.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("É Necessário Infromar o Bem!"));
         if (ui::canFocus(d->DBEdit4))
@@ -686,7 +686,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrota
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const QVariant os = q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).value();
     if (q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).asFloat() == 0)
         return;

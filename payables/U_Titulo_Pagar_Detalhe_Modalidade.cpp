@@ -873,7 +873,7 @@ bool ehNumerico(const Dataset& m, const QString& campo)
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
 {
     Dataset& m = registro(d->dsMod);
-    MainTable = dynamic_cast<db::Query*>(&m);
+    setMainTable(dynamic_cast<db::Query*>(&m));
     B_Novo()->setEnabled(true);
     const bool novo = m.state() == db::DatasetState::Insert;
     if (!novo) d->leiaute_pagfor = m.fieldByName(QStringLiteral("LEIAUTE_PAGFOR")).asString();

@@ -157,11 +157,11 @@ QVariant escolheEm(const QString& sql, int resultado, bool palavra,
 {
     if (!F_PesquisaGlobal)
         return {};
-    F_PesquisaGlobal->Query->setSql(sql);
+    F_PesquisaGlobal->Query().setSql(sql);
     if (parametros)
-        parametros(*F_PesquisaGlobal->Query);
-    F_PesquisaGlobal->ResultField = resultado;
-    F_PesquisaGlobal->WordSearch = palavra;
+        parametros(F_PesquisaGlobal->Query());
+    F_PesquisaGlobal->setResultField(resultado);
+    F_PesquisaGlobal->setWordSearch(palavra);
     return F_PesquisaGlobal->Open();
 }
 

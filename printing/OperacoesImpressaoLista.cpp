@@ -115,7 +115,7 @@ void ReciboMateriaisDaLista(TF_Nota_Entrada_Novo& lista)
     login.Usuario()->setText(UsuarioAtual());
     login.Usuario()->setEnabled(false);
     login.showModal();
-    if (!login.conectou)
+    if (!login.conectou())
         return;
     // The print dialog: its printer (or PDF file) and its copies; cancelled, nothing prints.
     const platform::ui::DialogService::PrinterChoice impressora =
@@ -123,7 +123,7 @@ void ReciboMateriaisDaLista(TF_Nota_Entrada_Novo& lista)
     if (impressora.name.isEmpty() && impressora.outputFile.isEmpty())
         return;
     TF_Relatorio_Recibo_Nota recibo;
-    recibo.Prepara(sequencial, login.current_user);
+    recibo.Prepara(sequencial, login.current_user());
     platform::report::PrintOptions o;
     o.printerName = impressora.name;
     o.outputFile = impressora.outputFile;

@@ -195,7 +195,7 @@ void TF_LayoutNotaFiscalDetalhe::GravaLayout()
 void TF_LayoutNotaFiscalDetalhe::B_AbrirArquivoClick()
 {
     db::Dataset& linha = d->linha();
-    if (MainTable && (linha.state() == db::DatasetState::Edit || linha.state() == db::DatasetState::Insert)) {
+    if (MainTable() && (linha.state() == db::DatasetState::Edit || linha.state() == db::DatasetState::Insert)) {
         GravaLayout();
         linha.edit();
     }

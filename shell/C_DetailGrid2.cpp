@@ -35,7 +35,7 @@ void TF_DetailGrid2::ExcluiRegistro(platform::db::Query& MTable)
 
 void TF_DetailGrid2::Novo()
 {
-    MainTable->insert();
+    MainTable()->insert();
 }
 
 void TF_DetailGrid2::Grava()

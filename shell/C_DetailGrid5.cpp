@@ -47,7 +47,7 @@ void TF_DetailGrid5::ExcluiRegistro(platform::db::Query& MTable, bool Pergunta, 
 
 void TF_DetailGrid5::Novo()
 {
-    MainTable->insert();
+    MainTable()->insert();
 }
 
 void TF_DetailGrid5::Grava()

@@ -23,10 +23,11 @@ public:
     void Grava();
     void CliqueTitulo(platform::ui::GridColumn& Column);
 
-    platform::ui::LanguageTable* siLang_F_DetailGrid5 = nullptr;
-
 protected:
     void novoDaVariante() final { TF_DetailGrid5::Novo(); }
     void gravaDaVariante() final { TF_DetailGrid5::Grava(); }
     QString perguntaGravar() const final;
+
+private:
+    platform::ui::LanguageTable* siLang_F_DetailGrid5 = nullptr;
 };

@@ -49,6 +49,13 @@ struct TF_DetailGridComum::Private {
     platform::ui::MenuItem* Modifica1 = nullptr;
     platform::ui::MenuItem* Exclui1 = nullptr;
     QWidget* FirstTabField = nullptr;
+
+    platform::db::Query* MainTable = nullptr;
+    platform::ui::ModalResult ButtonResult = platform::ui::ModalResult::None;
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+    QString LogKorva;
 };
 
 TF_DetailGridComum::TF_DetailGridComum(QWidget* owner, const QString& name, VarianteDetalhe variante)
@@ -113,27 +120,31 @@ platform::ui::MenuItem* TF_DetailGridComum::Modifica1() const { return d->Modifi
 platform::ui::MenuItem* TF_DetailGridComum::Exclui1() const { return d->Exclui1; }
 QWidget* TF_DetailGridComum::FirstTabField() const { return d->FirstTabField; }
 void TF_DetailGridComum::setFirstTabField(QWidget* campo) { d->FirstTabField = campo; }
+platform::db::Query* TF_DetailGridComum::MainTable() const { return d->MainTable; }
+void TF_DetailGridComum::setMainTable(platform::db::Query* tabela) { d->MainTable = tabela; }
+bool TF_DetailGridComum::NO_Insert() const { return d->NO_Insert; }
+bool TF_DetailGridComum::NO_Update() const { return d->NO_Update; }
 
 void TF_DetailGridComum::leDireitos()
 {
-    const DireitosJanela d = LeDireitosJanela();
-    NO_Insert = d.NO_Insert;
-    NO_Update = d.NO_Update;
-    NO_Delete = d.NO_Delete;
+    const DireitosJanela direitos = LeDireitosJanela();
+    d->NO_Insert = direitos.NO_Insert;
+    d->NO_Update = direitos.NO_Update;
+    d->NO_Delete = direitos.NO_Delete;
 }
 
 void TF_DetailGridComum::cancelaPendente()
 {
-    if (MainTable && MainTable->isEditing())
-        MainTable->cancel();
+    if (d->MainTable && d->MainTable->isEditing())
+        d->MainTable->cancel();
 }
 
 void TF_DetailGridComum::NovoRegistro(platform::db::Query& MTable)
 {
     if (m_variante.tabelaAntesDosDireitos)
-        MainTable = &MTable;
+        d->MainTable = &MTable;
     leDireitos();
-    if (NO_Insert)
+    if (d->NO_Insert)
         RecusaSemDireito(QStringLiteral("incluir"));
     if (m_savedCount > 0) {
         if (m_saved[0].OnShow)
@@ -142,7 +153,7 @@ void TF_DetailGridComum::NovoRegistro(platform::db::Query& MTable)
         m_saved[0] = TSavedObject{};
     }
     m_savedCount = 0;
-    MainTable = &MTable;
+    d->MainTable = &MTable;
     m_saveNow = false;
     novoDaVariante();
     showModal();
@@ -151,12 +162,12 @@ void TF_DetailGridComum::NovoRegistro(platform::db::Query& MTable)
 
 void TF_DetailGridComum::AlteraRegistro(platform::db::Query& MTable)
 {
-    MainTable = &MTable;
+    d->MainTable = &MTable;
     leDireitos();
     // Entry 0 holds a show handler only while the window is locked (SavedObjectsCount > 0).
     if (!OnShow && m_savedCount > 0 && m_saved[0].OnShow)
         OnShow = m_saved[0].OnShow;
-    m_saveNow = NO_Update;
+    m_saveNow = d->NO_Update;
     Altera();
     showModal();
     cancelaPendente();
@@ -165,25 +176,25 @@ void TF_DetailGridComum::AlteraRegistro(platform::db::Query& MTable)
 void TF_DetailGridComum::excluiRegistro(platform::db::Query& MTable, const std::function<ModalResult()>& resposta)
 {
     leDireitos();
-    if (NO_Delete)
+    if (d->NO_Delete)
         RecusaSemDireito(QStringLiteral("excluir"));
     if (resposta() != ModalResult::Yes)
         return;
-    MainTable = &MTable;
+    d->MainTable = &MTable;
     gravaNaTransacaoAbertaConfirmandoADoChamador(
-        MainTable->resolveDatabase(),
+        d->MainTable->resolveDatabase(),
         [this] {
-            MainTable->remove();
-            MainTable->applyUpdates();
+            d->MainTable->remove();
+            d->MainTable->applyUpdates();
             OnCommit(true);
         },
         [this] { Cancela(); });
-    MainTable->commitUpdates();
+    d->MainTable->commitUpdates();
 }
 
 void TF_DetailGridComum::ConsultaRegistro(platform::db::Query& MTable)
 {
-    MainTable = &MTable;
+    d->MainTable = &MTable;
     const bool grava = m_variante.consultaRestauraEstado ? d->Grava1->isEnabled() : true;
     const bool novo = m_variante.consultaRestauraEstado ? d->Novo1->isEnabled() : true;
     d->B_Grava->setEnabled(false);
@@ -200,39 +211,39 @@ void TF_DetailGridComum::ConsultaRegistro(platform::db::Query& MTable)
 
 void TF_DetailGridComum::Altera()
 {
-    MainTable->edit();
+    d->MainTable->edit();
 }
 
 void TF_DetailGridComum::gravaRegistro()
 {
     if (!m_variante.saidaPendenteNasAcoes)
         ExecutaOnExit();
-    if (!MainTable)
+    if (!d->MainTable)
         return;
-    const DatasetState estado = MainTable->state();
-    if (estado == DatasetState::Insert && NO_Insert)
+    const DatasetState estado = d->MainTable->state();
+    if (estado == DatasetState::Insert && d->NO_Insert)
         RecusaSemDireito(QStringLiteral("incluir"));
-    if (NO_Update && (estado == DatasetState::Edit || (estado == DatasetState::Browse && MainTable->updatesPending())))
+    if (d->NO_Update && (estado == DatasetState::Edit || (estado == DatasetState::Browse && d->MainTable->updatesPending())))
         RecusaSemDireito(QStringLiteral("alterar"));
     gravaNaTransacaoAbertaConfirmandoADoChamador(
-        MainTable->resolveDatabase(),
+        d->MainTable->resolveDatabase(),
         [this] {
-            MainTable->post();
-            MainTable->applyUpdates();
+            d->MainTable->post();
+            d->MainTable->applyUpdates();
             OnCommit(false);
         },
         [this] { Altera(); });
-    MainTable->commitUpdates();
+    d->MainTable->commitUpdates();
 }
 
 void TF_DetailGridComum::Cancela()
 {
-    if (!MainTable)
+    if (!d->MainTable)
         return;
-    if (MainTable->isEditing())
-        MainTable->cancel();
-    if (MainTable->cachedUpdates())
-        MainTable->cancelUpdates();
+    if (d->MainTable->isEditing())
+        d->MainTable->cancel();
+    if (d->MainTable->cachedUpdates())
+        d->MainTable->cancelUpdates();
 }
 
 void TF_DetailGridComum::ExecutaOnExit()
@@ -242,7 +253,7 @@ void TF_DetailGridComum::ExecutaOnExit()
 
 void TF_DetailGridComum::B_NovoClick()
 {
-    if (NO_Insert)
+    if (d->NO_Insert)
         RecusaSemDireito(QStringLiteral("incluir"));
     if (m_variante.saidaPendenteNasAcoes)
         ExecutaOnExit();
@@ -324,20 +335,20 @@ void TF_DetailGridComum::FormShow()
 void TF_DetailGridComum::guardaRegistroMostrado()
 {
     m_registroMostrado.clear();
-    m_temRegistroMostrado = MainTable && MainTable->active() && MainTable->isEditing();
+    m_temRegistroMostrado = d->MainTable && d->MainTable->active() && d->MainTable->isEditing();
     if (!m_temRegistroMostrado)
         return;
-    for (int i = 0; i < MainTable->fieldCount(); ++i)
-        m_registroMostrado << MainTable->field(i).asString();
+    for (int i = 0; i < d->MainTable->fieldCount(); ++i)
+        m_registroMostrado << d->MainTable->field(i).asString();
 }
 
 bool TF_DetailGridComum::registroComoMostrado() const
 {
-    if (!m_temRegistroMostrado || !MainTable || !MainTable->isEditing()
-        || MainTable->fieldCount() != m_registroMostrado.size())
+    if (!m_temRegistroMostrado || !d->MainTable || !d->MainTable->isEditing()
+        || d->MainTable->fieldCount() != m_registroMostrado.size())
         return false;
-    for (int i = 0; i < MainTable->fieldCount(); ++i) {
-        const platform::db::Field& f = MainTable->field(i);
+    for (int i = 0; i < d->MainTable->fieldCount(); ++i) {
+        const platform::db::Field& f = d->MainTable->field(i);
         if ((f.isBlob() && f.blobModified()) || f.asString() != m_registroMostrado[i])
             return false;
     }
@@ -370,9 +381,9 @@ void TF_DetailGridComum::FormActivate()
 
 void TF_DetailGridComum::FormClose(platform::ui::CloseAction& Action)
 {
-    if (!MainTable || NO_Update || !MainTable->active())
+    if (!d->MainTable || d->NO_Update || !d->MainTable->active())
         return;
-    if (m_variante.saidaPendenteNasAcoes && MainTable->isEditing())
+    if (m_variante.saidaPendenteNasAcoes && d->MainTable->isEditing())
         ExecutaOnExit();
     // A value typed into the focused edit counts as a change even before the edit is left.
     for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget())
@@ -380,10 +391,10 @@ void TF_DetailGridComum::FormClose(platform::ui::CloseAction& Action)
             edit->updateRecord();
             break;
         }
-    if (!MainTable->cachedUpdates() || (!MainTable->updatesPending() && !RegistroAlterado(MainTable)))
+    if (!d->MainTable->cachedUpdates() || (!d->MainTable->updatesPending() && !RegistroAlterado(d->MainTable)))
         return;
     // Nothing typed since the window was shown: no question, the row is left as it was.
-    if (!MainTable->updatesPending() && registroComoMostrado())
+    if (!d->MainTable->updatesPending() && registroComoMostrado())
         return;
     switch (platform::ui::dialogs().confirm(perguntaGravar(), platform::ui::Buttons::YesNoCancel)) {
     case ModalResult::Yes:

@@ -73,14 +73,12 @@ public:
     void FormActivate();
     void FormClose(platform::ui::CloseAction& Action);
 
-    platform::db::Query* MainTable = nullptr;
-    platform::ui::ModalResult ButtonResult = platform::ui::ModalResult::None;
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
+    platform::db::Query* MainTable() const;
+    void setMainTable(platform::db::Query* tabela);
+    bool NO_Insert() const;
+    bool NO_Update() const;
     std::function<void(bool)> OnCommit;
     std::function<void()> OnCancel;
-    QString LogKorva;
 
     int SavedObjectsCount() const { return m_savedCount; }
     QWidget* Cliente() const { return m_barra.Cliente; }

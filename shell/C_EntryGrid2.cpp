@@ -40,8 +40,8 @@ void reordena(Query& q, const QString& campo, const QString& direcao)
 void lembraOrdem(const ui::Grid& grade, Query& q, const QString& campo)
 {
     if (auto* janela = dynamic_cast<TF_EntryGrid2*>(grade.window()))
-        if (janela->MainTableFiltro == &q)
-            janela->ULTIMO_ORDER_BY_Filtro = NomeEntreAspas(campo);
+        if (janela->MainTableFiltro() == &q)
+            janela->setULTIMO_ORDER_BY_Filtro(NomeEntreAspas(campo));
 }
 
 // The parameters of the query already hold these values (same kinds aside).
@@ -64,6 +64,19 @@ struct TF_EntryGrid2::Private {
     platform::ui::Grid* cxGridTV = nullptr;
     platform::ui::Grid* cxGridBandTV = nullptr;
     platform::ui::MenuItem* Permisses1 = nullptr;
+
+    QString SQL_INICIAL_Filtro;
+    QString ULTIMO_CRITERIO_Filtro;
+    QString ULTIMO_ORDER_BY_Filtro;
+    QString ULTIMA_CONDICAO_EXTRA;
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+    platform::db::Query* MainTableFiltro = nullptr;
+    platform::report::Report* Report = nullptr;
+    platform::db::Query* MainTable = nullptr;
+    QStringList ReportFields;
+    QString Log_Korva;
 };
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, name), d(std::make_unique<Private>())
@@ -99,6 +112,20 @@ platform::ui::Grid*& TF_EntryGrid2::Grid() { return d->Grid; }
 platform::ui::Grid*& TF_EntryGrid2::cxGridTV() { return d->cxGridTV; }
 platform::ui::Grid*& TF_EntryGrid2::cxGridBandTV() { return d->cxGridBandTV; }
 platform::ui::MenuItem* TF_EntryGrid2::Permisses1() const { return d->Permisses1; }
+QString TF_EntryGrid2::GetCriterioFiltro() const { return d->ULTIMO_CRITERIO_Filtro; }
+QString TF_EntryGrid2::GetSQLPrincipal() const { return d->SQL_INICIAL_Filtro; }
+void TF_EntryGrid2::setSQL_INICIAL_Filtro(const QString& sql) { d->SQL_INICIAL_Filtro = sql; }
+QString TF_EntryGrid2::ULTIMO_CRITERIO_Filtro() const { return d->ULTIMO_CRITERIO_Filtro; }
+void TF_EntryGrid2::setULTIMO_CRITERIO_Filtro(const QString& criterio) { d->ULTIMO_CRITERIO_Filtro = criterio; }
+QString TF_EntryGrid2::ULTIMO_ORDER_BY_Filtro() const { return d->ULTIMO_ORDER_BY_Filtro; }
+void TF_EntryGrid2::setULTIMO_ORDER_BY_Filtro(const QString& ordem) { d->ULTIMO_ORDER_BY_Filtro = ordem; }
+QString TF_EntryGrid2::ULTIMA_CONDICAO_EXTRA() const { return d->ULTIMA_CONDICAO_EXTRA; }
+bool TF_EntryGrid2::NO_Insert() const { return d->NO_Insert; }
+bool TF_EntryGrid2::NO_Update() const { return d->NO_Update; }
+bool TF_EntryGrid2::NO_Delete() const { return d->NO_Delete; }
+platform::db::Query* TF_EntryGrid2::MainTableFiltro() const { return d->MainTableFiltro; }
+platform::db::Query* TF_EntryGrid2::MainTable() const { return d->MainTable; }
+void TF_EntryGrid2::setMainTable(platform::db::Query* tabela) { d->MainTable = tabela; }
 
 QString TF_EntryGrid2::JanelaDireitos() const
 {
@@ -107,7 +134,7 @@ QString TF_EntryGrid2::JanelaDireitos() const
 
 void TF_EntryGrid2::SetMaintableFiltro(Query* Query)
 {
-    MainTableFiltro = Query;
+    d->MainTableFiltro = Query;
 }
 
 void TF_EntryGrid2::FormCreate()
@@ -118,82 +145,82 @@ void TF_EntryGrid2::FormCreate()
 
 void TF_EntryGrid2::FormShow()
 {
-    if (!MainTableFiltro)
-        MainTableFiltro = MainTable;
-    if (MainTableFiltro)
-        SQL_INICIAL_Filtro = MainTableFiltro->sql().text();
+    if (!d->MainTableFiltro)
+        d->MainTableFiltro = d->MainTable;
+    if (d->MainTableFiltro)
+        d->SQL_INICIAL_Filtro = d->MainTableFiltro->sql().text();
     NomeFormularioAtual = name();
     QCoreApplication::processEvents();
-    const DireitosJanela d = DireitosNavegacao(JanelaDireitos());
-    NO_Insert = d.NO_Insert;
-    NO_Update = d.NO_Update;
-    NO_Delete = d.NO_Delete;
-    B_Novo->setEnabled(!NO_Insert);
-    B_Altera->setText(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
-    B_Exclui->setEnabled(!NO_Delete);
+    const DireitosJanela direitos = DireitosNavegacao(JanelaDireitos());
+    d->NO_Insert = direitos.NO_Insert;
+    d->NO_Update = direitos.NO_Update;
+    d->NO_Delete = direitos.NO_Delete;
+    B_Novo->setEnabled(!d->NO_Insert);
+    B_Altera->setText(d->NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    B_Exclui->setEnabled(!d->NO_Delete);
     Novo1->setEnabled(ui::enabledFlag(B_Novo));
     Altera1->setEnabled(ui::enabledFlag(B_Altera));
     Exclui1->setEnabled(ui::enabledFlag(B_Exclui));
-    if (MainTable)
-        MainTable->open();
+    if (d->MainTable)
+        d->MainTable->open();
 }
 
 void TF_EntryGrid2::FormDestroy()
 {
-    if (MainTable)
-        MainTable->close();
+    if (d->MainTable)
+        d->MainTable->close();
     NomeFormularioAtual.clear();
 }
 
 void TF_EntryGrid2::filtra(bool oculto, const QString& condicao, const std::vector<TParametroFiltro>& valores)
 {
-    if (!MainTableFiltro)
+    if (!d->MainTableFiltro)
         return;
-    const QString anterior = MainTableFiltro->sql().text();
+    const QString anterior = d->MainTableFiltro->sql().text();
     auto F_FiltroGlobal = std::make_unique<TF_FiltroGlobal>();
-    F_FiltroGlobal->SQL_MAINTABLE = SQL_INICIAL_Filtro;
-    F_FiltroGlobal->DefineCriterio(ULTIMO_CRITERIO_Filtro);
-    F_FiltroGlobal->CONDICAO_EXTRA = oculto ? condicao : ULTIMA_CONDICAO_EXTRA;
-    F_FiltroGlobal->DefineOrdemEscolhida(ULTIMO_ORDER_BY_Filtro);
-    F_FiltroGlobal->ParametrosCondicao = valores;
-    const QString novo = F_FiltroGlobal->Filtro(*MainTableFiltro, oculto);
-    const std::vector<TParametroFiltro> parametros = F_FiltroGlobal->ParametersValues;
+    F_FiltroGlobal->setSQL_MAINTABLE(d->SQL_INICIAL_Filtro);
+    F_FiltroGlobal->DefineCriterio(d->ULTIMO_CRITERIO_Filtro);
+    F_FiltroGlobal->setCONDICAO_EXTRA(oculto ? condicao : d->ULTIMA_CONDICAO_EXTRA);
+    F_FiltroGlobal->DefineOrdemEscolhida(d->ULTIMO_ORDER_BY_Filtro);
+    F_FiltroGlobal->setParametrosCondicao(valores);
+    const QString novo = F_FiltroGlobal->Filtro(*d->MainTableFiltro, oculto);
+    const std::vector<TParametroFiltro> parametros = F_FiltroGlobal->ParametersValues();
     const QString criterio = F_FiltroGlobal->Criterio();
     const QString ordem = F_FiltroGlobal->OrdemEscolhida();
-    const QString extra = F_FiltroGlobal->CONDICAO_EXTRA;
+    const QString extra = F_FiltroGlobal->CONDICAO_EXTRA();
     const bool aceito = F_FiltroGlobal->Aceito();
     F_FiltroGlobal.reset();
     // A filter that differs only in letter case (or only in its values) is a new filter;
     // a cancelled dialog changes nothing.
-    if (!aceito || (novo == anterior && mesmosParametros(*MainTableFiltro, parametros)))
+    if (!aceito || (novo == anterior && mesmosParametros(*d->MainTableFiltro, parametros)))
         return;
     CursorEspera espera;
     // A criterion can pass the dialog's proof and still fail on the rows themselves (a text
     // compared with a number column): then the list goes back to its statement, values and
     // rows, the last criterion stays the one in force, and the error reaches the user.
-    const platform::db::Params valoresAnteriores = MainTableFiltro->params();
-    const bool aberta = MainTableFiltro->active();
-    MainTableFiltro->close();
-    MainTableFiltro->sql().setText(novo);
+    const platform::db::Params valoresAnteriores = d->MainTableFiltro->params();
+    const bool aberta = d->MainTableFiltro->active();
+    d->MainTableFiltro->close();
+    d->MainTableFiltro->sql().setText(novo);
     for (const TParametroFiltro& p : parametros)
-        if (platform::db::Param* alvo = MainTableFiltro->params().findParam(p.Nome)) {
+        if (platform::db::Param* alvo = d->MainTableFiltro->params().findParam(p.Nome)) {
             alvo->setKind(p.Tipo);
             alvo->setValue(p.Valor);
         }
     try {
-        MainTableFiltro->open();
+        d->MainTableFiltro->open();
     } catch (...) {
-        MainTableFiltro->close();
-        MainTableFiltro->sql().setText(anterior);
-        MainTableFiltro->params().assignValues(valoresAnteriores);
+        d->MainTableFiltro->close();
+        d->MainTableFiltro->sql().setText(anterior);
+        d->MainTableFiltro->params().assignValues(valoresAnteriores);
         if (aberta)
-            MainTableFiltro->open();
+            d->MainTableFiltro->open();
         throw;
     }
-    ULTIMO_CRITERIO_Filtro = criterio;
-    ULTIMO_ORDER_BY_Filtro = ordem;
+    d->ULTIMO_CRITERIO_Filtro = criterio;
+    d->ULTIMO_ORDER_BY_Filtro = ordem;
     if (oculto)
-        ULTIMA_CONDICAO_EXTRA = extra;
+        d->ULTIMA_CONDICAO_EXTRA = extra;
 }
 
 void TF_EntryGrid2::B_FiltroClick()
@@ -273,21 +300,21 @@ void TF_EntryGrid2::Sair1Click() { B_Sair->click(); }
 
 void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
 {
-    if (!MainTable)
+    if (!d->MainTable)
         return;
-    platform::db::UpdateSql* up = MainTable->updateObject();
+    platform::db::UpdateSql* up = d->MainTable->updateObject();
     const QString modifica = up ? up->modifySQL().text() : QString();
     Query q;
-    q.sql().add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" )"));
+    q.sql().add(QStringLiteral("SELECT * FROM ( ") + d->SQL_INICIAL_Filtro + QStringLiteral(" )"));
     q.sql().add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
     for (int i = 0; i < q.paramCount(); ++i) {
         platform::db::Param& p = q.param(i);
         if (p.name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
-            const platform::db::Field& f = MainTable->fieldByName(pChaveUnica);
+            const platform::db::Field& f = d->MainTable->fieldByName(pChaveUnica);
             p.setKind(f.kind());
             p.setValue(f.value());
-        } else if (i < MainTable->paramCount()) {
-            p.assign(MainTable->param(i));
+        } else if (i < d->MainTable->paramCount()) {
+            p.assign(d->MainTable->param(i));
         }
     }
     struct Restaura {
@@ -300,12 +327,12 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
         }
     } restaura{up, modifica};
     q.open();
-    if (q.isEmpty() || !up || !MainTable->cachedUpdates())
+    if (q.isEmpty() || !up || !d->MainTable->cachedUpdates())
         return;
     up->modifySQL().setText(QStringLiteral("UPDATE DUAL SET DUMMY = DUMMY"));
-    MainTable->edit();
-    for (int i = 0; i < q.fieldCount() && i < MainTable->fieldCount(); ++i)
-        MainTable->field(i).setValue(q.field(i).value());
-    MainTable->applyUpdates();
-    MainTable->commitUpdates();
+    d->MainTable->edit();
+    for (int i = 0; i < q.fieldCount() && i < d->MainTable->fieldCount(); ++i)
+        d->MainTable->field(i).setValue(q.field(i).value());
+    d->MainTable->applyUpdates();
+    d->MainTable->commitUpdates();
 }

@@ -33,8 +33,8 @@ public:
     ~TF_EntryGrid2() override;   // derived windows call runDestroy() in their destructor
 
     void SetMaintableFiltro(platform::db::Query* Query);
-    QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
-    QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
+    QString GetCriterioFiltro() const;
+    QString GetSQLPrincipal() const;
     // The hidden filter with an extra condition; `Valores` binds the condition's own
     // parameters (":VALOR_PESQUISA"), next to the list's.
     void AplicaFiltro(const QString& Condicao, const std::vector<TParametroFiltro>& Valores = {});
@@ -60,20 +60,20 @@ public:
     // The window whose rights the session package answers (default "T" + name()).
     virtual QString JanelaDireitos() const;
 
-    QString SQL_INICIAL_Filtro;
-    QString ULTIMO_CRITERIO_Filtro;
-    QString ULTIMO_ORDER_BY_Filtro;
-    QString ULTIMA_CONDICAO_EXTRA;
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
-    platform::db::Query* MainTableFiltro = nullptr;
-    platform::report::Report* Report = nullptr;
-    platform::db::Query* MainTable = nullptr;
-    QStringList ReportFields;
-    QString Log_Korva;
+    QString ULTIMO_CRITERIO_Filtro() const;
+    void setULTIMO_CRITERIO_Filtro(const QString& criterio);
+    QString ULTIMO_ORDER_BY_Filtro() const;
+    void setULTIMO_ORDER_BY_Filtro(const QString& ordem);
+    QString ULTIMA_CONDICAO_EXTRA() const;
+    platform::db::Query* MainTableFiltro() const;
+    platform::db::Query* MainTable() const;
 
 protected:
+    void setSQL_INICIAL_Filtro(const QString& sql);
+    bool NO_Insert() const;
+    bool NO_Update() const;
+    bool NO_Delete() const;
+    void setMainTable(platform::db::Query* tabela);
     using TF_EntryGridBotoes::barra;
     platform::ui::Grid*& Grid();
     platform::ui::Grid*& cxGridTV();

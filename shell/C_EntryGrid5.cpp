@@ -22,19 +22,29 @@ struct TF_EntryGrid5::Private {
     platform::ui::Grid* cxGridBandTV = nullptr;
     platform::ui::SpeedButton* B_Localiza = nullptr;
     platform::ui::SpeedButton* B_Pesquisa_Principal = nullptr;
+
+    std::unique_ptr<platform::db::Query> MainTable;
+    std::unique_ptr<platform::db::UpdateSql> UPD_MainTable;
+    std::unique_ptr<platform::db::DataSource> DS_MainTable;
+    std::unique_ptr<platform::db::MemTable> Q_Criterio_Filtro2;
+    platform::report::Report* Report = nullptr;
+    QStringList ReportFields;
+    QString Log_Korva;
+
+    platform::ui::LanguageTable* siLang_F_EntryGrid5 = nullptr;
 };
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, name), d(std::make_unique<Private>())
 {
     setKeyPreview(true);
     setEnterRule(ui::EnterRule::NextControl);
-    MainTable = std::make_unique<platform::db::Query>();
-    UPD_MainTable = std::make_unique<platform::db::UpdateSql>();
-    MainTable->setUpdateObject(UPD_MainTable.get());
-    MainTable->setCachedUpdates(true);
-    DS_MainTable = std::make_unique<platform::db::DataSource>(MainTable.get());
-    Q_Criterio_Filtro2 = std::make_unique<platform::db::MemTable>();
-    DefineTabelaCriterios(*Q_Criterio_Filtro2);
+    d->MainTable = std::make_unique<platform::db::Query>();
+    d->UPD_MainTable = std::make_unique<platform::db::UpdateSql>();
+    d->MainTable->setUpdateObject(d->UPD_MainTable.get());
+    d->MainTable->setCachedUpdates(true);
+    d->DS_MainTable = std::make_unique<platform::db::DataSource>(d->MainTable.get());
+    d->Q_Criterio_Filtro2 = std::make_unique<platform::db::MemTable>();
+    DefineTabelaCriterios(*d->Q_Criterio_Filtro2);
 
     VarianteNavegacao v;
     v.dicaSair = QStringLiteral("Fechar a janela");
@@ -46,8 +56,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
         d->B_Pesquisa_Principal->setVisible(false);
     };
     montaBotoes(this, v);
-    siLang_F_EntryGrid5 = new ui::LanguageTable(this, QStringLiteral("siLang_F_EntryGrid5"));
-    siLang_F_EntryGrid5->setString(0, QStringLiteral("Listagem "), QStringLiteral("Listado"), QStringLiteral("Report"));
+    d->siLang_F_EntryGrid5 = new ui::LanguageTable(this, QStringLiteral("siLang_F_EntryGrid5"));
+    d->siLang_F_EntryGrid5->setString(0, QStringLiteral("Listagem "), QStringLiteral("Listado"), QStringLiteral("Report"));
 
     AoClicar(B_Novo, this, [this] { B_NovoClick(); });
     AoClicar(B_Altera, this, [this] { B_AlteraClick(); });
@@ -56,9 +66,9 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
     AoClicar(B_Filtro, this, [this] { B_FiltroClick(); });
     AoClicar(B_Print, this, [this] { B_PrintClick(); });
     AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    MainTable->afterOpen = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
-    MainTable->afterPost = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
-    MainTable->afterDelete = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
+    d->MainTable->afterOpen = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
+    d->MainTable->afterPost = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
+    d->MainTable->afterDelete = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& a) { FormClose(a); };
@@ -70,6 +80,10 @@ platform::ui::Grid*& TF_EntryGrid5::Grid() { return d->Grid; }
 platform::ui::Grid*& TF_EntryGrid5::cxGridTV() { return d->cxGridTV; }
 platform::ui::Grid*& TF_EntryGrid5::cxGridBandTV() { return d->cxGridBandTV; }
 platform::ui::SpeedButton* TF_EntryGrid5::B_Localiza() const { return d->B_Localiza; }
+platform::db::Query* TF_EntryGrid5::MainTable() const { return d->MainTable.get(); }
+platform::db::MemTable& TF_EntryGrid5::Q_Criterio_Filtro2() { return *d->Q_Criterio_Filtro2; }
+platform::db::UpdateSql& TF_EntryGrid5::UPD_MainTable() { return *d->UPD_MainTable; }
+platform::db::DataSource& TF_EntryGrid5::DS_MainTable() { return *d->DS_MainTable; }
 
 QString TF_EntryGrid5::JanelaDireitos() const
 {
@@ -84,20 +98,20 @@ void TF_EntryGrid5::FormCreate()
 void TF_EntryGrid5::FormShow()
 {
     NomeFormularioAtual = name();
-    Q_Criterio_Filtro2->open();
+    d->Q_Criterio_Filtro2->open();
     QCoreApplication::processEvents();
-    const DireitosJanela d = DireitosNavegacao(JanelaDireitos());
-    NO_Insert = d.NO_Insert;
-    NO_Update = d.NO_Update;
-    NO_Delete = d.NO_Delete;
-    MainTable->open();
+    const DireitosJanela direitos = DireitosNavegacao(JanelaDireitos());
+    NO_Insert = direitos.NO_Insert;
+    NO_Update = direitos.NO_Update;
+    NO_Delete = direitos.NO_Delete;
+    d->MainTable->open();
     Ativa_Desativa_Botoes();
 }
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes()
 {
     B_Novo->setEnabled(!NO_Insert);
-    const bool linhas = MainTable->active() && !MainTable->isEmpty();
+    const bool linhas = d->MainTable->active() && !d->MainTable->isEmpty();
     if (ui::visibleFlag(B_Altera))
         B_Altera->setEnabled(linhas);
     if (ui::visibleFlag(B_Exclui))
@@ -113,15 +127,15 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
 void TF_EntryGrid5::B_FiltroClick()
 {
     auto F_FiltroGlobal2 = std::make_unique<TF_FiltroGlobal2>(this);
-    CopiaCriterios(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
-    F_FiltroGlobal2->Filtro(*MainTable);
-    if (F_FiltroGlobal2->OK)
-        CopiaCriterios(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);
+    CopiaCriterios(*d->Q_Criterio_Filtro2, F_FiltroGlobal2->Q_Criterio());
+    F_FiltroGlobal2->Filtro(*d->MainTable);
+    if (F_FiltroGlobal2->OK())
+        CopiaCriterios(F_FiltroGlobal2->Q_Criterio(), *d->Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick()
 {
-    ImprimeListagemGrade(d->Grid, d->cxGridTV, d->cxGridBandTV, siLang_F_EntryGrid5->string(0) + caption(), true);
+    ImprimeListagemGrade(d->Grid, d->cxGridTV, d->cxGridBandTV, d->siLang_F_EntryGrid5->string(0) + caption(), true);
 }
 
 void TF_EntryGrid5::B_LocalizaClick()
@@ -137,12 +151,12 @@ void TF_EntryGrid5::B_SairClick()
 
 void TF_EntryGrid5::FormClose(ui::CloseAction&)
 {
-    Q_Criterio_Filtro2->close();
+    d->Q_Criterio_Filtro2->close();
 }
 
 void TF_EntryGrid5::FormDestroy()
 {
-    MainTable->close();
+    d->MainTable->close();
 }
 
 void TF_EntryGrid5::CliqueTitulo(ui::GridColumn& Column)

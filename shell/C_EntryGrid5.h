@@ -50,17 +50,12 @@ public:
     void CliqueTituloCxGrid(platform::ui::Grid& pGrid, platform::ui::GridColumn* Column);
     virtual QString JanelaDireitos() const;   // default "T" + name()
 
-    std::unique_ptr<platform::db::Query> MainTable;
-    std::unique_ptr<platform::db::UpdateSql> UPD_MainTable;
-    std::unique_ptr<platform::db::DataSource> DS_MainTable;
-    std::unique_ptr<platform::db::MemTable> Q_Criterio_Filtro2;
-    platform::report::Report* Report = nullptr;
-    QStringList ReportFields;
-    QString Log_Korva;
-
-    platform::ui::LanguageTable* siLang_F_EntryGrid5 = nullptr;
+    platform::db::Query* MainTable() const;
+    platform::db::MemTable& Q_Criterio_Filtro2();
 
 protected:
+    platform::db::UpdateSql& UPD_MainTable();
+    platform::db::DataSource& DS_MainTable();
     using TF_EntryGridBotoes::barra;
     platform::ui::Grid*& Grid();
     platform::ui::Grid*& cxGridTV();

@@ -141,6 +141,17 @@ struct TF_FiltroGlobal::Private {
     platform::ui::Button* B_Cancela = nullptr;
     platform::ui::Button* B_adiciona = nullptr;
     platform::ui::Button* B_Remove = nullptr;
+
+    QString SQL_MAINTABLE;
+    QString CONDICAO_EXTRA;
+    std::vector<TParametroFiltro> ParametrosCondicao;
+    QString ResultCommand;
+    int ParametersCount = 0;
+    std::vector<TParametroFiltro> ParametersValues;
+    QString SQLCommand;
+    QString Valor;
+
+    std::unique_ptr<platform::db::Query> Query1;
 };
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_FiltroGlobal")), d(std::make_unique<Private>())
@@ -202,7 +213,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F
     botoes->addWidget(d->B_Cancela);
     raiz->addLayout(botoes);
 
-    Query1 = std::make_unique<platform::db::Query>();
+    d->Query1 = std::make_unique<platform::db::Query>();
     connect(d->B_OK, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_OKClick(); }); });
     connect(d->B_Cancela, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_CancelaClick(); }); });
     EscCancela(this, [this] { B_CancelaClick(); });
@@ -215,6 +226,14 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F
 }
 
 TF_FiltroGlobal::~TF_FiltroGlobal() = default;
+
+QString TF_FiltroGlobal::SQL_MAINTABLE() const { return d->SQL_MAINTABLE; }
+void TF_FiltroGlobal::setSQL_MAINTABLE(const QString& sql) { d->SQL_MAINTABLE = sql; }
+QString TF_FiltroGlobal::CONDICAO_EXTRA() const { return d->CONDICAO_EXTRA; }
+void TF_FiltroGlobal::setCONDICAO_EXTRA(const QString& condicao) { d->CONDICAO_EXTRA = condicao; }
+void TF_FiltroGlobal::setParametrosCondicao(const std::vector<TParametroFiltro>& parametros) { d->ParametrosCondicao = parametros; }
+const std::vector<TParametroFiltro>& TF_FiltroGlobal::ParametersValues() const { return d->ParametersValues; }
+platform::db::Query& TF_FiltroGlobal::Query1() { return *d->Query1; }
 
 QString TF_FiltroGlobal::Criterio() const
 {
@@ -246,18 +265,18 @@ QString TF_FiltroGlobal::Filtro(platform::db::Query& MainTable, bool Oculto)
 {
     m_tabela = &MainTable;
     m_aceito = false;
-    ParametersValues.clear();
+    d->ParametersValues.clear();
     for (const platform::db::Param& p : MainTable.params()) {
-        const bool daCondicao = std::any_of(ParametrosCondicao.begin(), ParametrosCondicao.end(), [&](const TParametroFiltro& c) {
+        const bool daCondicao = std::any_of(d->ParametrosCondicao.begin(), d->ParametrosCondicao.end(), [&](const TParametroFiltro& c) {
             return c.Nome.compare(p.name(), Qt::CaseInsensitive) == 0;
         });
         if (!daCondicao)
-            ParametersValues.push_back({p.value(), p.name(), p.kind()});
+            d->ParametersValues.push_back({p.value(), p.name(), p.kind()});
     }
-    for (const TParametroFiltro& c : ParametrosCondicao)
-        ParametersValues.push_back(c);
-    ParametersCount = int(ParametersValues.size());
-    m_nParametrosConsulta = ParametersCount;
+    for (const TParametroFiltro& c : d->ParametrosCondicao)
+        d->ParametersValues.push_back(c);
+    d->ParametersCount = int(d->ParametersValues.size());
+    m_nParametrosConsulta = d->ParametersCount;
 
     QStringList escolhidos;
     for (int i = 0; i < d->ListFieldOrderSelect->count(); ++i)
@@ -274,10 +293,10 @@ QString TF_FiltroGlobal::Filtro(platform::db::Query& MainTable, bool Oculto)
 
     if (Oculto) {
         B_OKClick();
-        return ResultCommand;
+        return d->ResultCommand;
     }
     showModal();
-    return m_aceito ? ResultCommand : MainTable.sql().text();
+    return m_aceito ? d->ResultCommand : MainTable.sql().text();
 }
 
 QString TF_FiltroGlobal::campoSelecionado() const
@@ -412,7 +431,7 @@ void TF_FiltroGlobal::B_OKClick()
 {
     m_aceito = false;
     const QString textoCriterio = d->MemoWhere->toPlainText().trimmed();
-    const QString extra = CONDICAO_EXTRA.trimmed();
+    const QString extra = d->CONDICAO_EXTRA.trimmed();
     CriterioSeguro seguro;
     try {
         seguro = AnalisaCriterio(textoCriterio, m_tabela ? m_tabela->fieldNames() : QStringList());
@@ -429,35 +448,35 @@ void TF_FiltroGlobal::B_OKClick()
     else if (!extra.isEmpty())
         condicao = QLatin1Char('(') + extra + QLatin1Char(')');
     const QString ordem = AjustaOrdenacao();
-    const QString base = QStringLiteral("SELECT * FROM ( ") + SQL_MAINTABLE + QStringLiteral(") X");
+    const QString base = QStringLiteral("SELECT * FROM ( ") + d->SQL_MAINTABLE + QStringLiteral(") X");
     const QString ordemSql = ordem.isEmpty() ? QString() : MarcadorOrderBy + QStringLiteral(" order by ") + ordem;
-    ResultCommand = base + (condicao.isEmpty() ? QString() : QStringLiteral(" where ") + condicao) + ordemSql;
+    d->ResultCommand = base + (condicao.isEmpty() ? QString() : QStringLiteral(" where ") + condicao) + ordemSql;
     const QString teste = base + (condicao.isEmpty() ? QStringLiteral(" where 1 = 0")
                                                      : QStringLiteral(" where ") + condicao + QStringLiteral(" and 1 = 0")) +
                           ordemSql;
 
-    std::vector<TParametroFiltro> todos(ParametersValues.begin(),
-                                       ParametersValues.begin() + std::min<size_t>(m_nParametrosConsulta, ParametersValues.size()));
+    std::vector<TParametroFiltro> todos(d->ParametersValues.begin(),
+                                       d->ParametersValues.begin() + std::min<size_t>(m_nParametrosConsulta, d->ParametersValues.size()));
     for (const ParametroFiltro& p : seguro.Parametros)
         todos.push_back({p.Valor, p.Nome, p.Tipo});
     try {
-        Query1->close();
-        Query1->sql().setText(teste);
+        d->Query1->close();
+        d->Query1->sql().setText(teste);
         for (const TParametroFiltro& p : todos)
-            if (platform::db::Param* alvo = Query1->params().findParam(p.Nome)) {
+            if (platform::db::Param* alvo = d->Query1->params().findParam(p.Nome)) {
                 alvo->setValue(p.Valor);
                 alvo->setKind(p.Tipo);
             }
-        Query1->open();
-        Query1->close();
+        d->Query1->open();
+        d->Query1->close();
     } catch (const platform::db::Error& e) {
-        Query1->close();
+        d->Query1->close();
         ui::dialogs().error(QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r") +
                             e.message());
         platform::db::abort();
     }
-    ParametersValues = std::move(todos);
-    ParametersCount = int(ParametersValues.size());
+    d->ParametersValues = std::move(todos);
+    d->ParametersCount = int(d->ParametersValues.size());
     m_aceito = true;
     if (runningModal())
         setModalResult(ui::ModalResult::Ok);

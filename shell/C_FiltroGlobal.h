@@ -62,17 +62,15 @@ public:
     void B_RemoveClick();
     void BotaoCriterio(const QString& nome);   // the criterion buttons, by name
 
-    QString SQL_MAINTABLE;
-    QString CONDICAO_EXTRA;
+    QString SQL_MAINTABLE() const;
+    void setSQL_MAINTABLE(const QString& sql);
+    QString CONDICAO_EXTRA() const;
+    void setCONDICAO_EXTRA(const QString& condicao);
     // Values of the extra condition's own parameters, bound after the list's (same name: this one).
-    std::vector<TParametroFiltro> ParametrosCondicao;
-    QString ResultCommand;
-    int ParametersCount = 0;
-    std::vector<TParametroFiltro> ParametersValues;
-    QString SQLCommand;
-    QString Valor;
+    void setParametrosCondicao(const std::vector<TParametroFiltro>& parametros);
+    const std::vector<TParametroFiltro>& ParametersValues() const;
 
-    std::unique_ptr<platform::db::Query> Query1;
+    platform::db::Query& Query1();
 
 private:
     QString campoSelecionado() const;

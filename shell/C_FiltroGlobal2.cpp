@@ -53,6 +53,13 @@ struct TF_FiltroGlobal2::Private {
     platform::ui::Panel* DBNavigator1 = nullptr;
     platform::ui::SpeedButton* B_OK = nullptr;
     platform::ui::SpeedButton* B_Cancela = nullptr;
+
+    QStringList CamposDisponiveis;
+    bool OK = false;
+
+    std::unique_ptr<platform::db::MemTable> Q_Criterio;
+    std::unique_ptr<platform::db::Query> QryTeste;
+    std::unique_ptr<platform::db::DataSource> m_ds;
 };
 
 const QStringList& TF_FiltroGlobal2::Operadores()
@@ -72,26 +79,26 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
     d->B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
     d->B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
 
-    Q_Criterio = std::make_unique<platform::db::MemTable>();
-    DefineTabelaCriterios(*Q_Criterio);
-    Q_Criterio->open();
-    Q_Criterio->onNewRecord = [this](platform::db::Dataset& t) {
+    d->Q_Criterio = std::make_unique<platform::db::MemTable>();
+    DefineTabelaCriterios(*d->Q_Criterio);
+    d->Q_Criterio->open();
+    d->Q_Criterio->onNewRecord = [this](platform::db::Dataset& t) {
         t.fieldByName(QStringLiteral("CONECTOR")).setAsString(QStringLiteral("E"));
         t.fieldByName(QStringLiteral("OPERADOR")).setAsString(QStringLiteral("IGUAL"));
         if (t.fieldByName(QStringLiteral("CAMPO")).isNull())
             t.fieldByName(QStringLiteral("CAMPO")).setAsString(CampoDefault);
     };
-    Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).onChange = [this](platform::db::Field& f) {
+    d->Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).onChange = [this](platform::db::Field& f) {
         const QString op = f.asString();
         if (op == QLatin1String("NULO"))
-            Q_Criterio->fieldByName(QStringLiteral("VALOR1")).clear();
+            d->Q_Criterio->fieldByName(QStringLiteral("VALOR1")).clear();
         if (op != QLatin1String("ENTRE"))
-            Q_Criterio->fieldByName(QStringLiteral("VALOR2")).clear();
+            d->Q_Criterio->fieldByName(QStringLiteral("VALOR2")).clear();
     };
-    m_ds = std::make_unique<platform::db::DataSource>(Q_Criterio.get());
+    d->m_ds = std::make_unique<platform::db::DataSource>(d->Q_Criterio.get());
     d->DBCtrlGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBCtrlGrid1"));
     ui::setClassIdentity(d->DBCtrlGrid1, "TDBCtrlGrid");
-    d->DBCtrlGrid1->setDataSource(m_ds.get());
+    d->DBCtrlGrid1->setDataSource(d->m_ds.get());
     // The connector, the field and the operator are chosen from their lists: a typed text
     // is taken when it names an entry (in any letter case) and refused otherwise. VALOR1
     // takes nothing under "NULO", VALOR2 only under "ENTRE".
@@ -110,7 +117,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
         };
     d->DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"))->onValidate =
         [this, escolha](ui::GridColumn&, QVariant& v) {
-            escolha(CamposDisponiveis, v, QStringLiteral("O campo \"%1\" não pertence à consulta."));
+            escolha(d->CamposDisponiveis, v, QStringLiteral("O campo \"%1\" não pertence à consulta."));
         };
     d->DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"))->onValidate =
         [escolha](ui::GridColumn&, QVariant& v) {
@@ -118,11 +125,11 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
         };
     d->DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"))->onValidate =
         [this](ui::GridColumn&, QVariant&) {
-            if (Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() == QLatin1String("NULO"))
+            if (d->Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() == QLatin1String("NULO"))
                 platform::db::abort();
         };
     d->DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString())->onValidate = [this](ui::GridColumn&, QVariant&) {
-        if (Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() != QLatin1String("ENTRE"))
+        if (d->Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() != QLatin1String("ENTRE"))
             platform::db::abort();
     };
     barra.Cliente->layout()->addWidget(d->DBCtrlGrid1);
@@ -135,12 +142,12 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
     ln->addWidget(exclui);
     ln->addStretch();
     barra.Cliente->layout()->addWidget(d->DBNavigator1);
-    AoClicar(insere, this, [this] { Q_Criterio->insert(); });
+    AoClicar(insere, this, [this] { d->Q_Criterio->insert(); });
     AoClicar(exclui, this, [this] {
-        if (!Q_Criterio->isEmpty() || Q_Criterio->isEditing())
-            Q_Criterio->remove();
+        if (!d->Q_Criterio->isEmpty() || d->Q_Criterio->isEditing())
+            d->Q_Criterio->remove();
     });
-    QryTeste = std::make_unique<platform::db::Query>();
+    d->QryTeste = std::make_unique<platform::db::Query>();
 
     AoClicar(d->B_OK, this, [this] { B_OKClick(); });
     AoClicar(d->B_Cancela, this, [this] { B_CancelaClick(); });
@@ -153,10 +160,14 @@ TF_FiltroGlobal2::~TF_FiltroGlobal2()
     d->DBCtrlGrid1->setDataSource(nullptr);
 }
 
+void TF_FiltroGlobal2::setCamposDisponiveis(const QStringList& campos) { d->CamposDisponiveis = campos; }
+bool TF_FiltroGlobal2::OK() const { return d->OK; }
+platform::db::MemTable& TF_FiltroGlobal2::Q_Criterio() { return *d->Q_Criterio; }
+
 void TF_FiltroGlobal2::B_OKClick()
 {
-    if (Q_Criterio->isEditing())
-        Q_Criterio->post();
+    if (d->Q_Criterio->isEditing())
+        d->Q_Criterio->post();
     m_aceito = true;
     if (runningModal())
         setModalResult(ui::ModalResult::Ok);
@@ -180,9 +191,9 @@ bool TF_FiltroGlobal2::montaCondicao(platform::db::Query& tabela, QStringList& c
         {QStringLiteral("MENOR IGUAL"), QStringLiteral("<=")}, {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
         {QStringLiteral("NULO"), QStringLiteral("IS NULL")}, {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
     bool primeira = true;
-    for (Q_Criterio->first(); !Q_Criterio->eof(); Q_Criterio->next()) {
-        const QString escrito = Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
-        const QString op = Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString();
+    for (d->Q_Criterio->first(); !d->Q_Criterio->eof(); d->Q_Criterio->next()) {
+        const QString escrito = d->Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
+        const QString op = d->Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString();
         // The field and the operator are those of the dialog's lists: a row naming a
         // column the browse query does not show, or an operator of no list, is refused.
         QString campo;
@@ -193,8 +204,8 @@ bool TF_FiltroGlobal2::montaCondicao(platform::db::Query& tabela, QStringList& c
             throw CriterioForaDaLista(QStringLiteral("O campo \"%1\" não pertence à consulta.").arg(escrito));
         if (!operadores.contains(op))
             throw CriterioForaDaLista(QStringLiteral("O operador \"%1\" não é válido.").arg(op));
-        const QString valor1 = Q_Criterio->fieldByName(QStringLiteral("VALOR1")).asString().trimmed();
-        const QString valor2 = Q_Criterio->fieldByName(QStringLiteral("VALOR2")).asString().trimmed();
+        const QString valor1 = d->Q_Criterio->fieldByName(QStringLiteral("VALOR1")).asString().trimmed();
+        const QString valor2 = d->Q_Criterio->fieldByName(QStringLiteral("VALOR2")).asString().trimmed();
         platform::db::Field* f = tabela.findField(campo);
         const bool data = f && (f->kind() == FieldKind::Date || f->kind() == FieldKind::DateTime);
         auto liga = [&](const QString& v) {
@@ -237,7 +248,7 @@ bool TF_FiltroGlobal2::montaCondicao(platform::db::Query& tabela, QStringList& c
         if (primeira) {
             condicao << MarcadorWhere << QStringLiteral("WHERE ");
         } else {
-            conector = Q_Criterio->fieldByName(QStringLiteral("CONECTOR")).asString() == QLatin1String("OU")
+            conector = d->Q_Criterio->fieldByName(QStringLiteral("CONECTOR")).asString() == QLatin1String("OU")
                            ? QStringLiteral("OR")
                            : QStringLiteral("AND");
         }
@@ -252,23 +263,23 @@ bool TF_FiltroGlobal2::TestaCriterio(const QStringList& condicao, bool comCriter
                                      const std::function<void(platform::db::Query&)>& liga)
 {
     try {
-        QryTeste->close();
-        QryTeste->sql().setLines(condicao + QStringList{comCriterios ? QStringLiteral("AND 1 = 0")
+        d->QryTeste->close();
+        d->QryTeste->sql().setLines(condicao + QStringList{comCriterios ? QStringLiteral("AND 1 = 0")
                                                                      : QStringLiteral("WHERE 1 = 0")});
-        liga(*QryTeste);
-        QryTeste->open();
-        QryTeste->close();
+        liga(*d->QryTeste);
+        d->QryTeste->open();
+        d->QryTeste->close();
         return true;
     } catch (const std::exception&) {
-        QryTeste->close();
+        d->QryTeste->close();
         return false;
     }
 }
 
 void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
 {
-    CamposDisponiveis = MTable.fieldNames();
-    CampoDefault = CamposDisponiveis.value(0);
+    d->CamposDisponiveis = MTable.fieldNames();
+    CampoDefault = d->CamposDisponiveis.value(0);
     ParametersValues.clear();
     for (const platform::db::Param& p : MTable.params())
         ParametersValues.push_back(p.value());
@@ -276,17 +287,17 @@ void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
     QStringList condicao = MTable.sql().lines();
     QStringList ordem;
 
-    Q_Criterio->first();
-    OK = false;
+    d->Q_Criterio->first();
+    d->OK = false;
     m_aceito = false;
     const ui::ModalResult r = showModal();
     if (!(m_aceito || r == ui::ModalResult::Ok)) {
         ParametersValues.clear();
         return;
     }
-    if (Q_Criterio->isEditing())
-        Q_Criterio->post();
-    Q_Criterio->first();
+    if (d->Q_Criterio->isEditing())
+        d->Q_Criterio->post();
+    d->Q_Criterio->first();
     const int ultimaOrdem = UltimaLinhaCom(condicao, MarcadorOrderBy);
     if (ultimaOrdem >= 0) {
         ordem = condicao.mid(ultimaOrdem);
@@ -329,7 +340,7 @@ void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
         ligaTudo(MTable);
         try {
             MTable.open();
-            OK = true;
+            d->OK = true;
         } catch (const std::exception&) {
             MTable.close();
             MTable.sql().setLines(anteriores);

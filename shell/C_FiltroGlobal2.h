@@ -34,11 +34,10 @@ public:
     void B_CancelaClick();
 
     static const QStringList& Operadores();   // the sorted operator list
-    QStringList CamposDisponiveis;            // the field list of DBComboBox1
-    bool OK = false;
+    void setCamposDisponiveis(const QStringList& campos);   // the field list of DBComboBox1
+    bool OK() const;
 
-    std::unique_ptr<platform::db::MemTable> Q_Criterio;
-    std::unique_ptr<platform::db::Query> QryTeste;
+    platform::db::MemTable& Q_Criterio();
 
 private:
     struct Parametro {
@@ -52,7 +51,6 @@ private:
     // failure counts as a refusal.
     bool TestaCriterio(const QStringList& condicao, bool comCriterios,
                        const std::function<void(platform::db::Query&)>& liga);
-    std::unique_ptr<platform::db::DataSource> m_ds;
     QString CampoDefault;
     std::vector<QVariant> ParametersValues;
     bool m_aceito = false;

@@ -34,6 +34,12 @@ struct TF_PesquisaGlobal::Private {
     QMenu* PopupMenu1 = nullptr;
     platform::ui::MenuItem* Pesquisar1 = nullptr;
     platform::ui::MenuItem* Cancela1 = nullptr;
+
+    int ResultField = 1;
+    bool WordSearch = false;
+
+    std::unique_ptr<platform::db::Query> Query;
+    std::unique_ptr<platform::db::DataSource> m_ds;
 };
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLiteral("F_PesquisaGlobal")), d(std::make_unique<Private>())
@@ -62,9 +68,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLitera
         lb->addWidget(w);
     barra.Cliente->layout()->addWidget(d->Panel1);
 
-    Query = std::make_unique<platform::db::Query>();
-    m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    d->DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
+    d->Query = std::make_unique<platform::db::Query>();
+    d->m_ds = std::make_unique<platform::db::DataSource>(d->Query.get());
+    d->DBGrid1 = MontaGradePesquisa(barra.Cliente, d->m_ds.get(), [this] { B_OKClick(); });
 
     const MenuPesquisa menu = MontaMenuPesquisa(this, [this] { B_PesquisaClick(); }, [this] { B_CancelaClick(); });
     d->PopupMenu1 = menu.PopupMenu1;
@@ -79,7 +85,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLitera
         d->DBGrid1->setFocus();
     });
     d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OrdenaConsultaGrid(c); };
-    Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
+    d->Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
     finishCreate();
 }
 
@@ -88,36 +94,40 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal()
     d->DBGrid1->setDataSource(nullptr);
 }
 
+void TF_PesquisaGlobal::setResultField(int campo) { d->ResultField = campo; }
+void TF_PesquisaGlobal::setWordSearch(bool palavra) { d->WordSearch = palavra; }
+platform::db::Query& TF_PesquisaGlobal::Query() { return *d->Query; }
+
 void TF_PesquisaGlobal::montaColunas()
 {
     d->DBGrid1->removeColumns();
-    for (const QString& nome : Query->fieldNames())
+    for (const QString& nome : d->Query->fieldNames())
         d->DBGrid1->addColumn(nome, nome);
 }
 
 QVariant TF_PesquisaGlobal::Open()
 {
     m_ok = false;
-    d->Pesquisar1->setEnabled(WordSearch);
+    d->Pesquisar1->setEnabled(d->WordSearch);
     d->Word_Search->clear();
-    d->Panel1->setVisible(WordSearch);
-    Query->close();
-    if (WordSearch)
+    d->Panel1->setVisible(d->WordSearch);
+    d->Query->close();
+    if (d->WordSearch)
         B_PesquisaClick();
     else
-        Query->open();
+        d->Query->open();
     AjustaColunasPesquisa(*this, *d->DBGrid1);
-    if (WordSearch)
+    if (d->WordSearch)
         d->Word_Search->setFocus();
     const ui::ModalResult r = showModal();
     QVariant valor;
-    if ((m_ok || r == ui::ModalResult::Ok) && Query->active() && !Query->isEmpty()) {
+    if ((m_ok || r == ui::ModalResult::Ok) && d->Query->active() && !d->Query->isEmpty()) {
         m_results.clear();
-        for (int i = 0; i < Query->fieldCount(); ++i)
-            m_results.push_back(Query->field(i).value());
-        valor = Query->field(ResultField - 1).value();
+        for (int i = 0; i < d->Query->fieldCount(); ++i)
+            m_results.push_back(d->Query->field(i).value());
+        valor = d->Query->field(d->ResultField - 1).value();
     }
-    Query->close();
+    d->Query->close();
     return valor;
 }
 
@@ -128,7 +138,7 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
 
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
-    if (!WordSearch)
+    if (!d->WordSearch)
         return;
     const QString texto = d->Word_Search->text().trimmed().toUpper();
     QString padrao;
@@ -138,9 +148,9 @@ void TF_PesquisaGlobal::B_PesquisaClick()
         padrao = QLatin1Char('%') + texto;
     else
         padrao = QLatin1Char('%') + texto + QLatin1Char('%');
-    Query->close();
-    Query->paramByName(QStringLiteral("WordSearch")).setAsString(padrao);
-    Query->open();
+    d->Query->close();
+    d->Query->paramByName(QStringLiteral("WordSearch")).setAsString(padrao);
+    d->Query->open();
 }
 
 void TF_PesquisaGlobal::B_OKClick()
@@ -156,8 +166,8 @@ void TF_PesquisaGlobal::B_CancelaClick()
 void TF_PesquisaGlobal::OrdenaConsultaGrid(ui::GridColumn& Column)
 {
     CursorEspera espera;
-    platform::db::Params guardados = Query->params();
-    const QString anterior = Query->sql().text();
+    platform::db::Params guardados = d->Query->params();
+    const QString anterior = d->Query->sql().text();
     QString texto = anterior;
     if (texto.endsWith(QLatin1Char('\n')))
         texto.chop(1);
@@ -180,16 +190,16 @@ void TF_PesquisaGlobal::OrdenaConsultaGrid(ui::GridColumn& Column)
     if (antiga != coluna)
         novo += QStringLiteral(" order by ") + coluna + direcao;
     try {
-        Query->close();
-        Query->sql().setText(novo);
-        Query->params().assignValues(guardados);
-        Query->open();
+        d->Query->close();
+        d->Query->sql().setText(novo);
+        d->Query->params().assignValues(guardados);
+        d->Query->open();
     } catch (const platform::db::Error&) {
         ui::dialogs().error(QStringLiteral("Erro no filtro!"));
-        Query->close();
-        Query->sql().setText(anterior);
-        Query->params().assignValues(guardados);
-        Query->open();
+        d->Query->close();
+        d->Query->sql().setText(anterior);
+        d->Query->params().assignValues(guardados);
+        d->Query->open();
         platform::db::abort();
     }
 }

@@ -41,14 +41,13 @@ public:
     void B_CancelaClick();
     void OrdenaConsultaGrid(platform::ui::GridColumn& Column);
 
-    int ResultField = 1;
-    bool WordSearch = false;
+    void setResultField(int campo);
+    void setWordSearch(bool palavra);
 
-    std::unique_ptr<platform::db::Query> Query;
+    platform::db::Query& Query();
 
 private:
     void montaColunas();
-    std::unique_ptr<platform::db::DataSource> m_ds;
     std::vector<QVariant> m_results;
     bool m_ok = false;
     struct Private;

@@ -50,6 +50,12 @@ struct TPesquisaPorColuna::Private {
     QMenu* PopupMenu1 = nullptr;
     platform::ui::MenuItem* Pesquisar1 = nullptr;
     platform::ui::MenuItem* Cancela1 = nullptr;
+
+    int ResultField = 1;
+    bool WordSearch = false;
+
+    std::unique_ptr<platform::db::Query> Query;
+    std::unique_ptr<platform::db::DataSource> m_ds;
 };
 
 TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, const QStringList& operadores)
@@ -67,9 +73,9 @@ TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, cons
     static_cast<PainelPorColuna&>(*this) = MontaPainelPorColuna(barra.Cliente, operadores);
     barra.Cliente->layout()->addWidget(Panel1);
 
-    Query = std::make_unique<platform::db::Query>();
-    m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    d->DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
+    d->Query = std::make_unique<platform::db::Query>();
+    d->m_ds = std::make_unique<platform::db::DataSource>(d->Query.get());
+    d->DBGrid1 = MontaGradePesquisa(barra.Cliente, d->m_ds.get(), [this] { B_OKClick(); });
 
     const MenuPesquisa menu = MontaMenuPesquisa(this, [this] { Pesquisa(); }, [this] { B_CancelaClick(); });
     d->PopupMenu1 = menu.PopupMenu1;
@@ -82,7 +88,7 @@ TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, cons
         d->DBGrid1->setFocus();
     });
     d->DBGrid1->onTitleClick = [this](ui::GridColumn& c) { CliqueTitulo(c); };
-    Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
+    d->Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
     OnShow = [this] { FormShow(); };
 }
 
@@ -102,13 +108,14 @@ TPesquisaPorColuna::~TPesquisaPorColuna()
     d->DBGrid1->setDataSource(nullptr);
 }
 
+platform::db::Query& TPesquisaPorColuna::Query() { return *d->Query; }
 platform::ui::Grid* TPesquisaPorColuna::DBGrid1() const { return d->DBGrid1; }
 platform::ui::SpeedButton* TPesquisaPorColuna::B_OK() const { return d->B_OK; }
 
 void TPesquisaPorColuna::montaColunas()
 {
     d->DBGrid1->removeColumns();
-    for (const QString& nome : Query->fieldNames()) {
+    for (const QString& nome : d->Query->fieldNames()) {
         ui::GridColumn* c = d->DBGrid1->addColumn(nome, nome);
         if (m_ocultaRowid && nome.toUpper() == QLatin1String("ROWID"))
             c->visible = false;
@@ -118,15 +125,15 @@ void TPesquisaPorColuna::montaColunas()
 
 void TPesquisaPorColuna::poeTexto(const QStringList& linhas, const QString* valorPesquisa)
 {
-    Query->close();
-    Query->sql().setLines(linhas);
+    d->Query->close();
+    d->Query->sql().setLines(linhas);
     // Nothing of an earlier search stays bound: a parameter the caller did not give fails.
-    for (platform::db::Param& p : Query->params())
+    for (platform::db::Param& p : d->Query->params())
         p.unbind();
     for (const auto& [nome, valor] : m_parametros)
-        Query->paramByName(nome).setValue(valor);
+        d->Query->paramByName(nome).setValue(valor);
     if (valorPesquisa)
-        Query->paramByName(ParametroPesquisa).setAsString(*valorPesquisa);
+        d->Query->paramByName(ParametroPesquisa).setAsString(*valorPesquisa);
 }
 
 QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defaultField, int defaultOperator,
@@ -143,14 +150,14 @@ QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defau
     if (!orderField.isEmpty())
         linhas << QStringLiteral("ORDER BY ") + NomeEntreAspas(orderField.trimmed());
     poeTexto(linhas, nullptr);
-    Query->open();
+    d->Query->open();
     AjustaColunasPesquisa(*this, *d->DBGrid1);
     const bool barra = style == pgStyle::pgWordSearch;
     Panel1->setVisible(barra);
     d->Pesquisar1->setEnabled(barra);
     if (barra) {
         ComboBox1->clear();
-        ComboBox1->addItems(Query->fieldNames());
+        ComboBox1->addItems(d->Query->fieldNames());
         ComboBox1->setCurrentIndex(defaultField - 1);
         if (ocultaRowid)
             for (int i = ComboBox1->count() - 1; i >= 0; --i)
@@ -160,9 +167,9 @@ QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defau
     }
     const ui::ModalResult r = showModal();
     QVariant valor;
-    if ((m_ok || r == ui::ModalResult::Ok) && Query->active() && !Query->isEmpty())
-        valor = Query->field(resultField - 1).value();
-    Query->close();
+    if ((m_ok || r == ui::ModalResult::Ok) && d->Query->active() && !d->Query->isEmpty())
+        valor = d->Query->field(resultField - 1).value();
+    d->Query->close();
     return valor;
 }
 
@@ -171,26 +178,26 @@ void TPesquisaPorColuna::Pesquisa()
     if (!d->Pesquisar1->isEnabled())
         return;
     CursorEspera espera;
-    QStringList linhas = Query->sql().lines();
+    QStringList linhas = d->Query->sql().lines();
     const QString ligado = CondicaoPorColuna(linhas, *this);
     poeTexto(linhas, &ligado);
-    Query->open();
+    d->Query->open();
     depoisDaPesquisa();
 }
 
 void TPesquisaPorColuna::CliqueTitulo(ui::GridColumn& Column)
 {
     CursorEspera espera;
-    QStringList linhas = Query->sql().lines();
+    QStringList linhas = d->Query->sql().lines();
     const int ordem = PrimeiraLinhaCom(linhas, MarcadorOrderBy);
     if (ordem >= 0)
         linhas = linhas.mid(0, ordem);
     linhas << MarcadorOrderBy << QStringLiteral("ORDER BY ") + NomeEntreAspas(Column.fieldName);
     // The bar's value, when it searched, stays as it was bound.
-    const platform::db::Param* pesquisa = Query->params().findParam(ParametroPesquisa);
+    const platform::db::Param* pesquisa = d->Query->params().findParam(ParametroPesquisa);
     const QString valor = pesquisa ? pesquisa->asString() : QString();
     poeTexto(linhas, pesquisa ? &valor : nullptr);
-    Query->open();
+    d->Query->open();
 }
 
 void TPesquisaPorColuna::B_OKClick()

@@ -55,10 +55,7 @@ public:
     void B_CancelaClick();
     void FormShow();
 
-    int ResultField = 1;
-    bool WordSearch = false;
-
-    std::unique_ptr<platform::db::Query> Query;
+    platform::db::Query& Query();
     platform::ui::Grid* DBGrid1() const;   // the rows found, for a caller that paints them
 
 protected:
@@ -80,7 +77,6 @@ private:
     // when the bar searches.
     void poeTexto(const QStringList& linhas, const QString* valorPesquisa);
     ParametrosPesquisa m_parametros;
-    std::unique_ptr<platform::db::DataSource> m_ds;
     bool m_ok = false;
     struct Private;
     std::unique_ptr<Private> d;

@@ -47,14 +47,14 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const ParametrosPesquisa& 
 
 void TF_PesquisaGlobal5::depoisDaPesquisa()
 {
-    if (Query->isEmpty())
+    if (Query().isEmpty())
         return;
-    Query->first();
-    Query->next();
-    if (Query->eof()) {
-        Query->first();
+    Query().first();
+    Query().next();
+    if (Query().eof()) {
+        Query().first();
         B_OKClick();
         return;
     }
-    Query->first();
+    Query().first();
 }

@@ -42,6 +42,11 @@ struct TF_PesquisaGlobal5Report::Private {
     platform::ui::SpeedButton* B_Localiza = nullptr;
     platform::ui::SpeedButton* B_Tabela = nullptr;
     platform::ui::MenuItem* Localizar1 = nullptr;
+
+    TParametrosPesquisa parametrosPesquisa;
+
+    std::unique_ptr<platform::db::Query> Query;
+    std::unique_ptr<platform::db::DataSource> m_ds;
 };
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
@@ -79,11 +84,11 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     lm->addWidget(d->b_InverterSelecao);
     barra.Cliente->layout()->addWidget(d->pnlMultiplasSelecao);
 
-    Query = std::make_unique<platform::db::Query>();
-    Query->setCachedUpdates(true);   // ticks live in memory only; nothing is applied
-    m_ds = std::make_unique<platform::db::DataSource>(Query.get());
+    d->Query = std::make_unique<platform::db::Query>();
+    d->Query->setCachedUpdates(true);   // ticks live in memory only; nothing is applied
+    d->m_ds = std::make_unique<platform::db::DataSource>(d->Query.get());
     d->cxGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("cxGrid1"));
-    d->cxGrid1->setDataSource(m_ds.get());
+    d->cxGrid1->setDataSource(d->m_ds.get());
     d->grdColunSelecionado = d->cxGrid1->addColumn(QString(), QString(), ui::GridColumn::CheckBox,
                                              QStringLiteral("grdColunSelecionado"));
     for (int i = 1; i <= ColunasDeDados; ++i) {
@@ -136,17 +141,20 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
     d->cxGrid1->setDataSource(nullptr);
 }
 
+TParametrosPesquisa& TF_PesquisaGlobal5Report::parametrosPesquisa() { return d->parametrosPesquisa; }
+platform::db::Query& TF_PesquisaGlobal5Report::Query() { return *d->Query; }
+
 void TF_PesquisaGlobal5Report::RestauraParametrosPesquisa()
 {
-    parametrosPesquisa = TParametrosPesquisa{};
+    d->parametrosPesquisa = TParametrosPesquisa{};
 }
 
 void TF_PesquisaGlobal5Report::MontaConsultaPesquisa()
 {
-    Query->close();
-    Query->sql().setLines({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+    d->Query->close();
+    d->Query->sql().setLines({QStringLiteral("SELECT T.*  FROM ("), d->parametrosPesquisa.Sql, QStringLiteral(") T "),
                            MarcadorWhere, MarcadorOrderBy});
-    Query->open();
+    d->Query->open();
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
@@ -154,12 +162,12 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
     std::unique_ptr<QStringList> lista;
     try {
         m_ok = false;
-        m_multipla = parametrosPesquisa.utilizaMultiplasSelecao;
+        m_multipla = d->parametrosPesquisa.utilizaMultiplasSelecao;
         d->pnlMultiplasSelecao->setVisible(m_multipla);
         d->grdColunSelecionado->visible = m_multipla;
-        if (parametrosPesquisa.nomeCampoAtivo.isEmpty() && parametrosPesquisa.Sql.toUpper().contains(QStringLiteral("ATIVO")))
-            parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
-        const QString ativo = parametrosPesquisa.nomeCampoAtivo.toUpper();
+        if (d->parametrosPesquisa.nomeCampoAtivo.isEmpty() && d->parametrosPesquisa.Sql.toUpper().contains(QStringLiteral("ATIVO")))
+            d->parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        const QString ativo = d->parametrosPesquisa.nomeCampoAtivo.toUpper();
         d->pnlAtivo->setVisible(!ativo.isEmpty());
         d->grdAtivo->fieldName = ativo;
         MontaConsultaPesquisa();
@@ -168,7 +176,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         d->B_Localiza->setEnabled(true);
         d->Localizar1->setEnabled(true);
 
-        const QStringList campos = Query->fieldNames();
+        const QStringList campos = d->Query->fieldNames();
         ComboBox1->clear();
         ComboBox1->addItems(campos);
         for (int c = 0; c <= ColunasDeDados; ++c)
@@ -203,8 +211,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
             if (sel >= 0)
                 ComboBox1->removeItem(sel);
         }
-        ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
-        ComboBox2->setCurrentIndex(parametrosPesquisa.DefaultOperator.toInt() - 1);
+        ComboBox1->setCurrentIndex(d->parametrosPesquisa.DefaultField.toInt() - 1);
+        ComboBox2->setCurrentIndex(d->parametrosPesquisa.DefaultOperator.toInt() - 1);
 
         Word_Search->selectAll();
         d->chkInativos->setChecked(false);
@@ -214,28 +222,28 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         const ui::ModalResult r = showModal();
         if (m_ok || r == ui::ModalResult::Ok) {
             lista = std::make_unique<QStringList>();
-            const int campo = parametrosPesquisa.ResultField.toInt();
+            const int campo = d->parametrosPesquisa.ResultField.toInt();
             if (m_multipla) {
-                if (!Query->isEmpty()) {
-                    if (Query->recordCount() == 1) {
-                        Query->first();
-                        *lista << Query->field(campo).asString();
+                if (!d->Query->isEmpty()) {
+                    if (d->Query->recordCount() == 1) {
+                        d->Query->first();
+                        *lista << d->Query->field(campo).asString();
                     } else {
-                        platform::db::Field& sel = Query->fieldByName(QStringLiteral("SEL"));
-                        for (Query->first(); !Query->eof(); Query->next())
+                        platform::db::Field& sel = d->Query->fieldByName(QStringLiteral("SEL"));
+                        for (d->Query->first(); !d->Query->eof(); d->Query->next())
                             if (sel.asInteger() == 1)
-                                *lista << Query->field(campo).asString();
+                                *lista << d->Query->field(campo).asString();
                     }
                 }
-            } else if (!Query->isEmpty()) {
-                *lista << Query->field(campo - 1).asString();
+            } else if (!d->Query->isEmpty()) {
+                *lista << d->Query->field(campo - 1).asString();
             }
         }
         RestauraParametrosPesquisa();
-        Query->close();
+        d->Query->close();
     } catch (...) {
         RestauraParametrosPesquisa();
-        Query->close();
+        d->Query->close();
         return nullptr;
     }
     return lista;
@@ -264,7 +272,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
 
 void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
 {
-    const QString ativo = parametrosPesquisa.nomeCampoAtivo;
+    const QString ativo = d->parametrosPesquisa.nomeCampoAtivo;
     const bool comAtivo = ui::visibleFlag(d->pnlAtivo);
     if (comAtivo && !d->chkAtivos->isChecked() && !d->chkInativos->isChecked()) {
         ui::dialogs().information(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
@@ -272,7 +280,7 @@ void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
     }
     MontaConsultaPesquisa();
     CursorEspera espera;
-    QStringList linhas = Query->sql().lines();
+    QStringList linhas = d->Query->sql().lines();
     const QString ligado = CondicaoPorColuna(linhas, *this);   // the statement holds the WHERE marker
     if (comAtivo) {
         const QString campoAtivo = NomeEntreAspas(ativo.toUpper());
@@ -283,16 +291,16 @@ void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
         else
             linhas << QString();
     }
-    Query->close();
-    Query->sql().setLines(linhas);
-    Query->paramByName(ParametroPesquisa).setAsString(ligado);
-    Query->open();
-    if (Query->isEmpty())
+    d->Query->close();
+    d->Query->sql().setLines(linhas);
+    d->Query->paramByName(ParametroPesquisa).setAsString(ligado);
+    d->Query->open();
+    if (d->Query->isEmpty())
         return;
-    Query->first();
-    Query->next();
-    const bool uma = Query->eof();
-    Query->first();
+    d->Query->first();
+    d->Query->next();
+    const bool uma = d->Query->eof();
+    d->Query->first();
     if (uma && !mostrando)
         B_OKClick();
 }
@@ -309,29 +317,29 @@ void TF_PesquisaGlobal5Report::B_CancelaClick()
 
 void TF_PesquisaGlobal5Report::cxGrid1DblClick()
 {
-    if (!Query->active() || Query->isEmpty())
+    if (!d->Query->active() || d->Query->isEmpty())
         return;
     if (m_multipla) {
-        Query->edit();
-        Query->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
-        Query->post();
+        d->Query->edit();
+        d->Query->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+        d->Query->post();
     }
     B_OKClick();
 }
 
 void TF_PesquisaGlobal5Report::marca(int modo)
 {
-    if (!Query->active() || Query->isEmpty())
+    if (!d->Query->active() || d->Query->isEmpty())
         return;
-    const platform::db::Bookmark atual = Query->bookmark();
-    platform::db::Field& sel = Query->fieldByName(QStringLiteral("SEL"));
-    for (Query->first(); !Query->eof(); Query->next()) {
-        Query->edit();
+    const platform::db::Bookmark atual = d->Query->bookmark();
+    platform::db::Field& sel = d->Query->fieldByName(QStringLiteral("SEL"));
+    for (d->Query->first(); !d->Query->eof(); d->Query->next()) {
+        d->Query->edit();
         sel.setAsInteger(modo == 1 ? 1 : modo == 0 ? 0 : (sel.asInteger() == 1 ? 0 : 1));
-        Query->post();
+        d->Query->post();
     }
-    if (Query->bookmarkValid(atual))
-        Query->gotoBookmark(atual);
+    if (d->Query->bookmarkValid(atual))
+        d->Query->gotoBookmark(atual);
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()

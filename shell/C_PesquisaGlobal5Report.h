@@ -57,15 +57,14 @@ public:
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
 
-    TParametrosPesquisa parametrosPesquisa;
+    TParametrosPesquisa& parametrosPesquisa();
 
-    std::unique_ptr<platform::db::Query> Query;
+    platform::db::Query& Query();
 
 private:
     void pesquisa(bool mostrando);
     void marca(int modo);
     void AjustaColunas();
-    std::unique_ptr<platform::db::DataSource> m_ds;
     bool m_ok = false;
     bool m_multipla = false;
     bool m_poucasColunas = false;   // up to three columns: fitted to the grid's width

@@ -69,6 +69,12 @@ struct Planilha {
 struct TF_Print_Form5::Private {
     platform::ui::SpeedButton* B_Exportar = nullptr;
     platform::ui::SpeedButton* B_Envia = nullptr;
+
+    platform::db::Query* MainTable = nullptr;
+    platform::report::Report* ppRelatorio = nullptr;
+    int QuantidadeColunas = 0;
+    int forma_exportar = 0;
+    QString caminho;
 };
 
 TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name)
@@ -100,9 +106,9 @@ void TF_Print_Form5::exportar_relatorio(platform::db::Query* Q_Registro, platfor
                                         int NumeroTotalColunas)
 {
     TF_RelatorioExportar exportar;
-    exportar.Q_Registro = Q_Registro;
-    exportar.ppRelatorio = relatorio;
-    exportar.NumeroTotalColunas = NumeroTotalColunas;
+    exportar.setQ_Registro(Q_Registro);
+    exportar.setPpRelatorio(relatorio);
+    exportar.setNumeroTotalColunas(NumeroTotalColunas);
     exportar.showModal();
 }
 

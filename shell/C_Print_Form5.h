@@ -30,12 +30,6 @@ public:
     void exportar_pdf(platform::report::Report& ppRelatorio, const QString& caminho);
     void AbrePlanilha(const QString& arquivo);
 
-    platform::db::Query* MainTable = nullptr;
-    platform::report::Report* ppRelatorio = nullptr;
-    int QuantidadeColunas = 0;
-    int forma_exportar = 0;
-    QString caminho;
-
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -103,6 +103,10 @@ struct TF_Login_Confirmacao::Private {
     platform::ui::SpeedButton* B_Cancela = nullptr;
     QMenu* PopupMenu1 = nullptr;
     platform::db::Query Query1{QStringLiteral("SELECT /*PRG #4760*/ * FROM DUAL")};
+
+    bool conectou = false;
+    QString current_user;
+    double codigo_user = 0;   // not set by the dialog
 };
 
 TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner)
@@ -164,6 +168,10 @@ platform::ui::Edit* TF_Login_Confirmacao::Senha() const { return d->Senha; }
 platform::ui::SpeedButton* TF_Login_Confirmacao::B_OK() const { return d->B_OK; }
 platform::ui::SpeedButton* TF_Login_Confirmacao::B_Cancela() const { return d->B_Cancela; }
 platform::db::Query& TF_Login_Confirmacao::Query1() { return d->Query1; }
+bool TF_Login_Confirmacao::conectou() const { return d->conectou; }
+void TF_Login_Confirmacao::setConectou(bool conectou) { d->conectou = conectou; }
+QString TF_Login_Confirmacao::current_user() const { return d->current_user; }
+void TF_Login_Confirmacao::setCurrent_user(const QString& usuario) { d->current_user = usuario; }
 
 void TF_Login_Confirmacao::FormShow()
 {
@@ -218,21 +226,21 @@ void TF_Login_Confirmacao::B_OKClick()
         provado = false;
     }
     if (provado) {
-        current_user = d->Usuario->text();
-        conectou = true;
+        d->current_user = d->Usuario->text();
+        d->conectou = true;
         setModalResult(platform::ui::ModalResult::Ok);
         if (!runningModal())
             closeForm();
         return;
     }
-    conectou = false;
+    d->conectou = false;
     platform::ui::dialogs().error(QStringLiteral("Senha e usuário não combinam !"));
     platform::ui::focusControl(d->Senha);
 }
 
 void TF_Login_Confirmacao::B_CancelaClick()
 {
-    conectou = false;
+    d->conectou = false;
     setModalResult(platform::ui::ModalResult::Cancel);
     if (!runningModal())
         closeForm();

@@ -20,9 +20,10 @@ public:
     explicit TF_Login_Confirmacao(QWidget* owner = nullptr);
     ~TF_Login_Confirmacao() override;
 
-    bool conectou = false;    // the typed user and password were proved
-    QString current_user;     // the confirmed user name (upper case)
-    double codigo_user = 0;   // not set by the dialog
+    bool conectou() const;   // the typed user and password were proved
+    void setConectou(bool conectou);
+    QString current_user() const;   // the confirmed user name (upper case)
+    void setCurrent_user(const QString& usuario);
 
     platform::ui::Edit* Usuario() const;
     platform::ui::Edit* Senha() const;

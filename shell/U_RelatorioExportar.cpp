@@ -16,6 +16,10 @@ struct TF_RelatorioExportar::Private {
     QComboBox* cxComboFormaExportar = nullptr;
     QLineEdit* caminho = nullptr;
     platform::ui::Button* b_arquivo = nullptr;
+
+    platform::db::Query* Q_Registro = nullptr;
+    platform::report::Report* ppRelatorio = nullptr;
+    int NumeroTotalColunas = 0;
 };
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner) : TF_Consult_Form5(owner, QStringLiteral("F_RelatorioExportar")), d(std::make_unique<Private>())
@@ -56,6 +60,10 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
         F_Print_Form5 = nullptr;
 }
 
+void TF_RelatorioExportar::setQ_Registro(platform::db::Query* registro) { d->Q_Registro = registro; }
+void TF_RelatorioExportar::setPpRelatorio(platform::report::Report* relatorio) { d->ppRelatorio = relatorio; }
+void TF_RelatorioExportar::setNumeroTotalColunas(int colunas) { d->NumeroTotalColunas = colunas; }
+
 void TF_RelatorioExportar::FormShow5()
 {
     d->cxComboFormaExportar->setCurrentText(QStringLiteral("Excel"));
@@ -81,9 +89,9 @@ void TF_RelatorioExportar::B_SalvarClick()
         return;
     }
     if (d->cxComboFormaExportar->currentText() == QLatin1String("PDF")) {
-        if (ppRelatorio)
-            m_print->exportar_pdf(*ppRelatorio, d->caminho->text() + QStringLiteral(".pdf"));
-    } else if (Q_Registro) {
-        m_print->exportar_excel2(*Q_Registro, d->caminho->text());
+        if (d->ppRelatorio)
+            m_print->exportar_pdf(*d->ppRelatorio, d->caminho->text() + QStringLiteral(".pdf"));
+    } else if (d->Q_Registro) {
+        m_print->exportar_excel2(*d->Q_Registro, d->caminho->text());
     }
 }

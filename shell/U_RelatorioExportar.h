@@ -29,9 +29,9 @@ public:
     void b_arquivoClick();
     void B_SalvarClick();
 
-    platform::db::Query* Q_Registro = nullptr;
-    platform::report::Report* ppRelatorio = nullptr;
-    int NumeroTotalColunas = 0;
+    void setQ_Registro(platform::db::Query* registro);
+    void setPpRelatorio(platform::report::Report* relatorio);
+    void setNumeroTotalColunas(int colunas);
 
 private:
     std::unique_ptr<TF_Print_Form5> m_print;

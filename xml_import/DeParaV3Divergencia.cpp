@@ -226,7 +226,7 @@ void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
     const MemoriaCadeiaComplementos cadeia;
     for (q.first(); !q.eof(); q.next()) {
         if (DestinoNotaImportada* lista = nota_entrada::DestinoDaImportacao())
-            nota_entrada::JanelaDoEditor(editor)->MainTable = &lista->Q_Nota_Entrada();
+            nota_entrada::JanelaDoEditor(editor)->setMainTable(&lista->Q_Nota_Entrada());
         q.edit();
         itens->Valor_Unitario();
         q.post();

@@ -959,7 +959,7 @@ void NucleoDePara::abreNotaNaLista(double sequencial, double empresa)
         if (db::Param* p = q.params().findParam(QString::fromLatin1(data)); p && !p->bound())
             p->setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
     q.open();
-    nota_entrada::JanelaDoEditor(editor)->MainTable = &q;
+    nota_entrada::JanelaDoEditor(editor)->setMainTable(&q);
 }
 
 void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)

@@ -405,7 +405,7 @@ void NucleoDePara::B_OrdemCompraClick()
         propria = std::make_unique<TF_PesquisaGlobal>(this);
         p = propria.get();
     }
-    db::Query& q = *p->Query;
+    db::Query& q = p->Query();
     q.close();
     // Every window shows the amounts as text of the mask, with thousands groups and two
     // decimals; the first window reads the process from its own table, the others from the
@@ -451,8 +451,8 @@ void NucleoDePara::B_OrdemCompraClick()
     q.paramByName(QStringLiteral("fornecedor")).setAsString(CNPJEmitente());
     q.paramByName(QStringLiteral("data_emissao")).setAsDateTime(QDateTime(ctl->edt_Data->date(), QTime()));
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);
-    p->ResultField = 2;
-    p->WordSearch = false;
+    p->setResultField(2);
+    p->setWordSearch(false);
     p->resize(750, p->height());
     const QVariant escolhida = p->Open();
     if (xml_import::nulo(escolhida) || escolhida.toString().trimmed().isEmpty())

@@ -124,7 +124,7 @@ struct Cenario {
         q.open();
         TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
         nota_entrada::HabilitaFornecedorOuCliente(e, int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        nota_entrada::JanelaDoEditor(&e)->MainTable = &q;
+        nota_entrada::JanelaDoEditor(&e)->setMainTable(&q);
         q.edit();
         nota_entrada::PreparaNota(e);
         ItensNotaEntrada& itensAba = *ItensNotaEntrada::De(e);

@@ -225,7 +225,7 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
     // Bulletins of the invoice's company and client (or of a branch whose head office is the
     // client), not yet tied to an invoice; one linked to another invoice that is still
     // valid is not offered, so that its value is never counted twice.
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT B.ID_BOLETIM_OCORRENCIA_DEV \"Número\", B.DATA \"Data\", B.SEQUENCIAL_PEDIDO \"Pedido\","
         "       DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') \"Efetuar Devolução Física\", C.CODIGO_CLIENTE \"Código\","
         "       C.RAZAO_SOCIAL \"Cliente\""
@@ -236,13 +236,13 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
         "                   AND NVL(N.SITUACAO, 'A') NOT IN ('C', 'R'))"
         "   AND UPPER(C.RAZAO_SOCIAL) LIKE :WordSearch"
         " ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("EMPRESA")).setAsFloat(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("CLIENTE")).setAsFloat(h.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat());
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("EMPRESA")).setAsFloat(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("CLIENTE")).setAsFloat(h.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat());
     const db::Field* cgc = h.findField(QStringLiteral("CGC_CLIENTE"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("CGC"))
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("CGC"))
         .setValue(cgc && !cgc->asString().trimmed().isEmpty() ? QVariant(cgc->asString()) : QVariant());
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant escolhido = F_PesquisaGlobal->Open();
     if (escolhido.isValid() && !db::isNull(escolhido)) {
         const double bo = escolhido.toDouble();

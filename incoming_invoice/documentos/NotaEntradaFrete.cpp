@@ -324,11 +324,11 @@ void AbaTransporte::FormShow()
 void AbaTransporte::b_modalidadeClick()
 {
     if (!F_PesquisaGlobal) return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT codigo_modalidade_transporte \"Código\", descricao \"Descrição\" FROM korva_mat.modalidade_transporte"
         " WHERE UPPER(descricao) LIKE :WordSearch ORDER BY codigo_modalidade_transporte"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant codigo = F_PesquisaGlobal->Open();
     Dataset* h = m_e.Cabecalho();
     if (!codigo.isValid() || db::isNull(codigo) || !h) return;
@@ -366,11 +366,11 @@ void AbaTransporte::DBEdit17Exit()
 void AbaTransporte::b_transportadoraClick()
 {
     if (!F_PesquisaGlobal) return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT Razao_Social \"Razão Social\", Sequencial_Transportadora \"Código\" FROM korva_ven.Transportadora"
         " WHERE UPPER(Razao_Social) LIKE :WordSearch ORDER BY Razao_Social"));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant codigo = F_PesquisaGlobal->Open();
     Dataset* h = m_e.Cabecalho();
     if (!codigo.isValid() || db::isNull(codigo) || !h) return;

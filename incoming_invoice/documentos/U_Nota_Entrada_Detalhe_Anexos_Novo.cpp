@@ -72,23 +72,23 @@ void TF_Nota_Entrada_Detalhe_Anexos_Novo::FormShow()
 void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_AnexoClick()
 {
     const QString escolhido = ui::dialogs().openFile(QStringLiteral("Anexo"), QString(), QStringLiteral("*.*"));
-    if (escolhido.isEmpty() || !MainTable) return;
+    if (escolhido.isEmpty() || !MainTable()) return;
     d->arquivoAnexado = escolhido;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(QFileInfo(escolhido).fileName());
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(QFileInfo(escolhido).fileName());
     ui::focusControl(d->edtDescricao);
 }
 
 void TF_Nota_Entrada_Detalhe_Anexos_Novo::GravaArquivo()
 {
-    if (d->arquivoAnexado.isEmpty() || !MainTable) return;
+    if (d->arquivoAnexado.isEmpty() || !MainTable()) return;
     QFile f(d->arquivoAnexado);
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(d->arquivoAnexado, f.errorString()));
     db::Query q(QStringLiteral("UPDATE korva_mat.nota_entrada_anexos SET arquivo = :ARQUIVO"
                                " WHERE id_nota_entrada_anexos = :ID_NOTA_ENTRADA_ANEXOS"));
     q.paramByName(QStringLiteral("ARQUIVO")).setAsBlob(f.readAll());
-    q.paramByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS")).setAsFloat(MainTable->fieldByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS")).asFloat());
+    q.paramByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS")).setAsFloat(MainTable()->fieldByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS")).asFloat());
     q.execSQL();
     d->arquivoAnexado.clear();
 }

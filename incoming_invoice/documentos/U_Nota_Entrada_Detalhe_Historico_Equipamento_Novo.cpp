@@ -82,22 +82,22 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::FocaBem()
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick()
 {
     ui::focusControl(d->DBEdit4);
-    if (!F_PesquisaGlobal || !MainTable) return;
-    F_PesquisaGlobal->Query->setSql(SqlBensDaNota());
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(d->Nota);
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    if (!F_PesquisaGlobal || !MainTable()) return;
+    F_PesquisaGlobal->Query().setSql(SqlBensDaNota());
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(d->Nota);
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant codigo = F_PesquisaGlobal->Open();
     if (!codigo.isValid() || db::isNull(codigo)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo.toString());
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo.toString());
     DBEdit4Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit()
 {
-    if (!MainTable || !MainTable->isEditing()) return;
-    const QString codigo = MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
+    if (!MainTable() || !MainTable()->isEditing()) return;
+    const QString codigo = MainTable()->fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
     db::Query q(QStringLiteral("SELECT B.ID_BEM, B.CODIGO_BEM, B.DESCRICAO FROM korva_mat.objeto_custo_item_entrada O"
                                "  JOIN korva_fis.bem B ON B.ID_BEM = O.ID_BEM"
                                " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND B.CODIGO_BEM = :CODIGO"));
@@ -109,7 +109,7 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit()
         ui::focusControl(d->DBEdit4);
         db::abort();
     }
-    MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(q.fieldByName(QStringLiteral("CODIGO_BEM")).asString());
-    MainTable->fieldByName(QStringLiteral("ID_BEM")).setAsFloat(q.fieldByName(QStringLiteral("ID_BEM")).asFloat());
-    MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
+    MainTable()->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(q.fieldByName(QStringLiteral("CODIGO_BEM")).asString());
+    MainTable()->fieldByName(QStringLiteral("ID_BEM")).setAsFloat(q.fieldByName(QStringLiteral("ID_BEM")).asFloat());
+    MainTable()->fieldByName(QStringLiteral("DESCRICAO")).setAsString(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
 }

@@ -83,59 +83,59 @@ void TF_Nota_Entrada_Frete_Novo::FormShow()
 
 void TF_Nota_Entrada_Frete_Novo::b_fornecedorClick()
 {
-    if (!F_PesquisaGlobal2 || !MainTable) return;
+    if (!F_PesquisaGlobal2 || !MainTable()) return;
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\", NOME_FANTASIA \"Fantasia\""
                        "  FROM korva_mat.fornecedor"),
         2, 1, 1, pgStyle::pgWordSearch);
     if (!codigo.isValid() || db::isNull(codigo)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(codigo);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(codigo);
     DBEdit1Exit();
 }
 
 void TF_Nota_Entrada_Frete_Novo::DBEdit1Exit()
 {
-    if (!MainTable) return;
-    const db::Field& codigo = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
-    if (MainTable->isEditing()) {
+    if (!MainTable()) return;
+    const db::Field& codigo = MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    if (MainTable()->isEditing()) {
         const QVariant nome = codigo.isNull() ? QVariant()
                                               : BuscaValor(QStringLiteral("korva_mat.fornecedor"), QStringLiteral("Razao_Social"),
                                                            QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigo.value());
-        MainTable->fieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(nome);
+        MainTable()->fieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(nome);
     }
     d->b_Nota->setEnabled(!d->DBEdit1->text().trimmed().isEmpty());
 }
 
 void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
 {
-    if (!F_PesquisaGlobal2 || !MainTable) return;
-    const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
+    if (!F_PesquisaGlobal2 || !MainTable()) return;
+    const double fornecedor = MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
     const QVariant numero = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA \"Data Entrada\""
                        "  FROM korva_mat.nota_entrada WHERE CODIGO_FORNECEDOR = :fornecedor AND CODIGO_EMPRESA = :empresa"
                        " ORDER BY DATA_EMISSAO DESC"),
         {{QStringLiteral("fornecedor"), fornecedor}, {QStringLiteral("empresa"), d->Empresa}}, 1, 1, 1, pgStyle::pgWordSearch);
     if (!numero.isValid() || db::isNull(numero)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
 }
 
 void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
 {
-    if (!MainTable) return;
+    if (!MainTable()) return;
     ui::runPendingExit(*this);
-    const QString texto = MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
+    const QString texto = MainTable()->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
     const qint64 numero = text::StrToInt64(texto);
-    const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
+    const double fornecedor = MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
     db::Query q(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM korva_mat.nota_entrada"
                                " WHERE NOTA_ENTRADA = :NUMERO AND CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_EMPRESA = :EMPRESA"));
     q.paramByName(QStringLiteral("NUMERO")).setAsInteger(numero);
     q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedor);
     q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(d->Empresa);
     q.open();
-    if (!MainTable->isEditing()) MainTable->edit();
-    db::Field& chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    db::Field& chave = MainTable()->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
     if (q.recordCount() > 1) {
         ui::dialogs().warning(QStringLiteral("Existe  mais de uma Nota de Entrada com o Número %1 cadastrada para este Fornecedor\r"
                                              "Por favor clique em OK e selecione a Nota desejada").arg(numero),

@@ -339,8 +339,8 @@ QDate TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DataEmissaoProdutor(
 
 Dataset& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::row() const
 {
-    if (!MainTable) throw db::Error(QStringLiteral("Nenhum documento relacionado aberto!"));
-    return *MainTable;
+    if (!MainTable()) throw db::Error(QStringLiteral("Nenhum documento relacionado aberto!"));
+    return *MainTable();
 }
 
 Dataset& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::cabecalho() const

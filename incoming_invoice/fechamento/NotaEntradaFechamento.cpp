@@ -298,7 +298,7 @@ void FechamentoNotaEntrada::B_NovoClick()
 {
     db::Dataset* h = m_e.Cabecalho();
     if (!h || !h->active()) return;
-    if (m_e.NO_Insert) {
+    if (m_e.NO_Insert()) {
         ui::dialogs().warning(u"Usuário sem permissão para incluir!"_s);
         return;
     }
@@ -888,10 +888,10 @@ void FechamentoNotaEntrada::b_baixarClick()
         try {
             TF_Login_Confirmacao login(&m_e);
             login.showModal();
-            if (!login.conectou) return;
+            if (!login.conectou()) return;
             if (contagem(u"SELECT COUNT(*) FROM korva_mat.parametro_materiais_usuario_cp WHERE codigo_empresa = :1"
                          " AND UPPER(usuario) = :2"_s,
-                         {empresa, login.current_user.trimmed().toUpper()}) == 0) {
+                         {empresa, login.current_user().trimmed().toUpper()}) == 0) {
                 ui::dialogs().warning(u"ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de"
                                       " Materiais, aba Compras, sub-aba Usuários!"_s);
                 return;

@@ -414,7 +414,7 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     editor.Novo1()->setShortcut(QKeySequence());
     ui::setReadOnly(editor.component<platform::ui::DBRadioGroup>("RG_Origem"), true);
     editor.component<platform::ui::DBRadioGroup>("RG_Origem")->setEnabled(false);
-    editor.MainTable = &t;
+    editor.setMainTable(&t);
     if (AntesDoEditor) AntesDoEditor(lista);
     editor.showModal();
     // A title saved before the editor showed and then refused on closing goes away again.

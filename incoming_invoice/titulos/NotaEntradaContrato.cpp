@@ -170,17 +170,17 @@ void AbaContratoDespesa::btnContratoClick()
         ui::dialogs().warning(QStringLiteral("É necessário informar o fornecedor!"));
         db::abort();
     }
-    F_PesquisaGlobal->Query->setSql(
+    F_PesquisaGlobal->Query().setSql(
         QStringLiteral("SELECT C.ID_CONTRATO \"Contrato\", C.DESCRICAO \"Descrição\", C.TIPO_CONTRATO \"Tipo\","
                        " TC.DESCRICAO \"Descrição Tipo\", TO_CHAR(%1, 'FM999G999G990D90') \"Valor Pendente\""
                        " FROM korva_fin.contrato C LEFT JOIN korva_fin.tipo_contrato TC ON TC.ID_TIPO_CONTRATO = C.TIPO_CONTRATO"
                        " WHERE C.CODIGO_FORNECEDOR = :FORNECEDOR AND %1 > 0 AND UPPER(C.DESCRICAO) LIKE :WordSearch"
                        " ORDER BY C.ID_CONTRATO")
             .arg(QString::fromLatin1(pendenteContrato)));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("FORNECEDOR")).setValue(valorDe(*h, "CODIGO_FORNECEDOR"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("NOTA")).setValue(valorDe(*h, "SEQUENCIAL_NOTA_ENTRADA"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("FORNECEDOR")).setValue(valorDe(*h, "CODIGO_FORNECEDOR"));
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("NOTA")).setValue(valorDe(*h, "SEQUENCIAL_NOTA_ENTRADA"));
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant contrato = F_PesquisaGlobal->Open();
     if (semValor(contrato))
         return;
@@ -226,15 +226,15 @@ void AbaContratoDespesa::btnParcelaClick()
         ui::dialogs().warning(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"));
         db::abort();
     }
-    F_PesquisaGlobal->Query->setSql(
+    F_PesquisaGlobal->Query().setSql(
         QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR \"Sequencial\", T.NUMERO_TITULO \"Número Título\","
                        " T.DATA_VENCIMENTO \"Data Vencimento\", TO_CHAR(T.VALOR, 'FM999G999G990D90') \"Valor\"")
         + QString::fromLatin1(parcelasLivres)
         + QStringLiteral(" AND UPPER(NVL(T.NUMERO_TITULO, ' ')) LIKE :WordSearch ORDER BY T.DATA_VENCIMENTO DESC"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("CONTRATO")).setValue(valorDe(*h, "ID_CONTRATO"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("NOTA")).setValue(valorDe(*h, "SEQUENCIAL_NOTA_ENTRADA"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("CONTRATO")).setValue(valorDe(*h, "ID_CONTRATO"));
+    F_PesquisaGlobal->Query().paramByName(QStringLiteral("NOTA")).setValue(valorDe(*h, "SEQUENCIAL_NOTA_ENTRADA"));
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant titulo = F_PesquisaGlobal->Open();
     if (semValor(titulo))
         return;

@@ -316,11 +316,11 @@ void AbaCustoNota::SpeedButton2Click()
     ui::focusControl(Edit2);
     if (!F_PesquisaGlobal)
         return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" FROM KORVA_GER.TABELA_RATEIO"
         " WHERE UPPER(DESCRICAO) LIKE :WordSearch ORDER BY ID_TABELA_RATEIO"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(1);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant tabela = F_PesquisaGlobal->Open();
     if (!tabela.isValid() || db::isNull(tabela))
         return;
@@ -611,7 +611,7 @@ void AbaCustoNota::b_empenhoClick()
                + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
                + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
                + nota_entrada::RestricaoContas(m_e.referenciada(), QStringLiteral("CC.CONTA")) + QStringLiteral(")");
-    db::Query& q = *F_PesquisaGlobal->Query;
+    db::Query& q = F_PesquisaGlobal->Query();
     q.close();
     q.sql().clear();
     q.sql().add(sql);
@@ -620,8 +620,8 @@ void AbaCustoNota::b_empenhoClick()
     for (const auto& [nome, valor] :
          nota_entrada::ParametrosRestricao(sql, Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()))
         q.paramByName(nome).setValue(valor);
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant v = F_PesquisaGlobal->Open();
     if (db::isNull(v))
         return;
@@ -652,7 +652,7 @@ void AbaCustoNota::b_objeto_custoClick()
                                   " AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND ")
                    + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CO")) + QStringLiteral(")");
     }
-    db::Query& q = *F_PesquisaGlobal->Query;
+    db::Query& q = F_PesquisaGlobal->Query();
     q.close();
     q.sql().clear();
     q.sql().add(sql);
@@ -660,8 +660,8 @@ void AbaCustoNota::b_objeto_custoClick()
         q.paramByName(QStringLiteral("empenho")).setValue(empenho.toString().trimmed());
         q.paramByName(QStringLiteral("empresa")).setValue(empresa);
     }
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(false);
     const QVariant v = F_PesquisaGlobal->Open();
     if (db::isNull(v))
         return;

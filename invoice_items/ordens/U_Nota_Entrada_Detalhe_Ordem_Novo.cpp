@@ -124,28 +124,28 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
                          " OC.ANO_PROCESSO, OC.NUMERO_PROCESSO, OC.PREVISAO_ENTREGA, OC.VALOR_TOTAL, OC.CODIGO_INDICE, X.DESCRICAO,"
                          " OC.CODIGO_FORNECEDOR"
                          " ORDER BY OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA");
-    db::Query& q = *F_PesquisaGlobal->Query;
+    db::Query& q = F_PesquisaGlobal->Query();
     q.close();
     q.sql().clear();
     q.sql().add(sql);
     q.paramByName(QStringLiteral("cgc")).setValue(d->aba.CgcReferencia());
     q.paramByName(QStringLiteral("emissao")).setValue(h.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
     q.paramByName(QStringLiteral("empresa")).setValue(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = false;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(false);
     F_PesquisaGlobal->resize(750, F_PesquisaGlobal->height());
     const QVariant documento = F_PesquisaGlobal->Open();
     if (db::isNull(documento))
         return;
-    if (!MainTable->isEditing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("NUMERO_ORDEM")).setValue(documento);
+    if (!MainTable()->isEditing())
+        MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("NUMERO_ORDEM")).setValue(documento);
     DBEdit1Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
 {
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const QString texto = d->DBEdit1->text().trimmed();
     if (!texto.isEmpty()) {
         if (!q.isEditing())
@@ -192,7 +192,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
     TF_Nota_Entrada_Detalhe_Novo& e = d->aba.Editor();
     if (e.GERAR_ITEM_ENTRADA() != 1 || !e.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible())
         return;
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     if (q.isEditing()) {
         Grava();
         q.edit();
@@ -208,7 +208,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick()
 {
     limpaRotulos();
-    if (MainTable->fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed().isEmpty()) {
+    if (MainTable()->fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed().isEmpty()) {
         ui::dialogs().information(QStringLiteral("Ordem de Compra inválida!"));
         return;
     }
@@ -219,7 +219,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick()
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick()
 {
     limpaRotulos();
-    db::Query& q = *MainTable;
+    db::Query& q = *MainTable();
     const QVariant nota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
     const QVariant ano = q.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).value();
     const QVariant ordem = q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value();

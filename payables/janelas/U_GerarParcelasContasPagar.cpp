@@ -130,7 +130,7 @@ TF_GerarParcelasContasPagar::~TF_GerarParcelasContasPagar()
 
 void TF_GerarParcelasContasPagar::Prepara(bool contrato)
 {
-    db::Query& t = *m_editor.MainTable;
+    db::Query& t = *m_editor.MainTable();
     const double valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
     d->m_vencimentoOriginal = t.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).asDateTime().date();
     d->Label7->setText(formataValor(valor));
@@ -168,7 +168,7 @@ void TF_GerarParcelasContasPagar::Edit1Exit()
     d->Label4->setVisible(true);
     if (ui::visibleFlag(d->Label6)) {
         const int n = d->Edit1->text().trimmed().toInt();
-        const double valor = m_editor.MainTable->fieldByName(QStringLiteral("VALOR")).asFloat();
+        const double valor = m_editor.MainTable()->fieldByName(QStringLiteral("VALOR")).asFloat();
         const double diferenca = m_editor.Lista().v_ValorContrato() - n * valor;
         // The series' total once the last instalment takes the difference: the contract's value.
         d->Label8->setText(formataValor(n > 0 ? n * valor + diferenca : 0));
@@ -188,8 +188,8 @@ void TF_GerarParcelasContasPagar::cxRadioGroup1Click()
 {
     const bool previsao = d->cxRadioGroup1->itemIndex() == 1;
     d->Panel2->setVisible(previsao);
-    if (!previsao || !m_editor.MainTable) return;
-    db::Query& t = *m_editor.MainTable;
+    if (!previsao || !m_editor.MainTable()) return;
+    db::Query& t = *m_editor.MainTable();
     d->EditEmpresaLocal->setText(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).asString());
     d->Label10->setText(t.fieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL")).asString());
     d->cxDateEdit2->setDate(t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date());
@@ -221,7 +221,7 @@ void TF_GerarParcelasContasPagar::B_OKClick()
     if (ui::dialogs().message(ui::MsgKind::Information, QStringLiteral("Confirma a criação das parcelas?"), ui::Buttons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    db::Query& t = *m_editor.MainTable;
+    db::Query& t = *m_editor.MainTable();
     if (m_editor.AtivaOuDesativa() && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && t.isEditing()) {
         m_editor.Grava();
         if (!t.isEditing()) t.edit();

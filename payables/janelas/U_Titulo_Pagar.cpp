@@ -373,9 +373,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner)
     const auto criacao = OnCreate;
     OnCreate = [this, criacao] {
         if (criacao) criacao();
-        MainTable = &d->Q_TituloPagar;
+        setMainTable(&d->Q_TituloPagar);
         d->F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
-        d->F_Titulo_Pagar_Detalhe->MainTable = &d->Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->setMainTable(&d->Q_TituloPagar);
         d->F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
         d->v_origem = QStringLiteral("O");
         d->vCapitalGiro = false;
@@ -464,7 +464,7 @@ void TF_Titulo_Pagar::SelecionaEmpresa(double empresa)
 
 void TF_Titulo_Pagar::AbrePorChave(double chave)
 {
-    SQL_INICIAL_Filtro = d->Q_TituloPagar.sql().text();
+    setSQL_INICIAL_Filtro(d->Q_TituloPagar.sql().text());
     if (d->m_empresas.isEmpty()) AbreEmpresas();
     d->Q_TituloPagar.close();
     d->Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
@@ -902,7 +902,7 @@ void TF_Titulo_Pagar::B_AlteraClick()
         d->F_Titulo_Pagar_Detalhe->AlteraRegistro(d->Q_TituloPagar);
     } else {
         d->F_Titulo_Pagar_Detalhe->setAtivaOuDesativa(false);
-        d->F_Titulo_Pagar_Detalhe->MainTable = &d->Q_TituloPagar;
+        d->F_Titulo_Pagar_Detalhe->setMainTable(&d->Q_TituloPagar);
         d->F_Titulo_Pagar_Detalhe->showModal();
     }
     // The advance's totals of the title just shown.

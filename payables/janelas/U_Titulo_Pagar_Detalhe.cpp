@@ -430,7 +430,7 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterScroll()
 {
-    if (!MainTable || !MainTable->active()) return;
+    if (!MainTable() || !MainTable()->active()) return;
     d->Q_Total_Custo.close();
     d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     d->Q_Total_Custo.open();
@@ -438,7 +438,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterScroll()
 
 void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen()
 {
-    const Field* m = MainTable && MainTable->active() ? MainTable->findField(QStringLiteral("MASCARA")) : nullptr;
+    const Field* m = MainTable() && MainTable()->active() ? MainTable()->findField(QStringLiteral("MASCARA")) : nullptr;
     const QString mascara = m ? m->asString() : QString();
     for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
         if (Field* f = d->Q_Total_Custo.findField(QString::fromLatin1(c))) f->displayFormat = mascara;
@@ -478,12 +478,12 @@ void TF_Titulo_Pagar_Detalhe::montaModalidade()
 
 double TF_Titulo_Pagar_Detalhe::chave() const
 {
-    return MainTable && MainTable->active() ? MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() : 0;
+    return MainTable() && MainTable()->active() ? MainTable()->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() : 0;
 }
 
 bool TF_Titulo_Pagar_Detalhe::emAlteracao() const
 {
-    return MainTable && MainTable->isEditing();
+    return MainTable() && MainTable()->isEditing();
 }
 
 int TF_Titulo_Pagar_Detalhe::PosicaoOrigem(QChar letra) const
@@ -506,8 +506,8 @@ void TF_Titulo_Pagar_Detalhe::AbreCustos()
 
 void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
 {
-    if (!MainTable) MainTable = &d->Lista.Q_TituloPagar();
-    db::Query& t = *MainTable;
+    if (!MainTable()) setMainTable(&d->Lista.Q_TituloPagar());
+    db::Query& t = *MainTable();
     const bool insercao = t.state() == DatasetState::Insert;
     const bool edicao = t.state() == DatasetState::Edit;
     d->pgObservacao->setActivePageIndex(0);   // the remarks open on "Observação"
@@ -548,7 +548,7 @@ void TF_Titulo_Pagar_Detalhe::preparaAbertura()
     TF_DetailGrid2::FormShow();
     d->plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     d->PageControl1->setActivePage(d->TabSheet1);
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
         t.fieldByName(QString::fromLatin1(c)).displayFormat = t.fieldByName(QStringLiteral("VALOR")).displayFormat;
 }
@@ -567,7 +567,7 @@ void TF_Titulo_Pagar_Detalhe::abreListasDoTitulo()
 
 payables::EstadoAberturaTitulo TF_Titulo_Pagar_Detalhe::estadoNaAbertura(bool insercao, bool edicao, const QString& origem) const
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const auto campo = [&t](const char* n) -> Field* { return t.findField(QString::fromLatin1(n)); };
     payables::EstadoAberturaTitulo e;
     e.insercao = insercao;
@@ -645,8 +645,8 @@ void TF_Titulo_Pagar_Detalhe::preparaTituloDaNotaNaAbertura()
 {
     // A title the invoice editor adds: the user types its due date unless a payment
     // condition proposed one.
-    if (!d->Lista.NotaEntrada() || !MainTable->isEditing()) return;
-    if (payables::preparaTituloDaNota(*MainTable, d->Lista.NotaEntrada()->flag, d->Lista.NotaEntrada()->insereDataVencimentoTitulo)) {
+    if (!d->Lista.NotaEntrada() || !MainTable()->isEditing()) return;
+    if (payables::preparaTituloDaNota(*MainTable(), d->Lista.NotaEntrada()->flag, d->Lista.NotaEntrada()->insereDataVencimentoTitulo)) {
         DBEdit13Exit();
         DBEdit20Exit();
         ui::focusControl(d->DBDateEdit2);
@@ -656,8 +656,8 @@ void TF_Titulo_Pagar_Detalhe::preparaTituloDaNotaNaAbertura()
 void TF_Titulo_Pagar_Detalhe::preparaTituloDevolucaoNaAbertura()
 {
     // A return title the caller prepared: its company, client, value and today's emission.
-    if (d->Lista.utiliza_devolucao() != 1 || !MainTable->isEditing()) return;
-    payables::preencheTituloDevolucao(*MainTable, {d->Lista.v_EmpresaDevolucao(), d->Lista.v_ClienteDevolucao(), d->Lista.v_ValorDevolucao()},
+    if (d->Lista.utiliza_devolucao() != 1 || !MainTable()->isEditing()) return;
+    payables::preencheTituloDevolucao(*MainTable(), {d->Lista.v_EmpresaDevolucao(), d->Lista.v_ClienteDevolucao(), d->Lista.v_ValorDevolucao()},
                                       DataHoraServidor());
     B_Novo()->setEnabled(false);
     Novo1()->setEnabled(false);
@@ -669,7 +669,7 @@ void TF_Titulo_Pagar_Detalhe::aplicaOrigensNaAbertura(const payables::AberturaTi
     // Origin positions: conversion and payroll are never chosen by hand.
     d->RG_Origem->setEnabled(d->RG_Origem->isEnabled() && !abertura.origemTravada());
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('O')), false);
-    if (MainTable->isEditing()) d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
+    if (MainTable()->isEditing()) d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
     d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), d->AdiantamentoFornecedorDetalhe);
     travaFolhaPagamento();
     ajustaMoedaNaAbertura();
@@ -770,8 +770,8 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
 
 void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso()
 {
-    if (!d->Lista.isVisible() || !MainTable || !MainTable->active()) return;
-    const QString origem = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString();
+    if (!d->Lista.isVisible() || !MainTable() || !MainTable()->active()) return;
+    const QString origem = MainTable()->fieldByName(QStringLiteral("ORIGEM")).asString();
     if (origem != QLatin1String("D") && origem != QLatin1String("P")) return;
     for (int i : {0, 1, 2, 4, 5, 6})
         if (i < d->RG_Origem->count()) d->RG_Origem->setItemEnabled(i, false);
@@ -780,7 +780,7 @@ void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso()
 
 void TF_Titulo_Pagar_Detalhe::habilitaDataEmissao()
 {
-    const bool on = MainTable && d->Lista.habilitarDataEmissao(*MainTable);
+    const bool on = MainTable() && d->Lista.habilitarDataEmissao(*MainTable());
     d->DBDateEdit1->setEnabled(on);
     ui::setBackground(d->DBDateEdit1, on ? kBranco : kCinza);
 }
@@ -803,7 +803,7 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& Tabela)
 void TF_Titulo_Pagar_Detalhe::B_GravaClickTitulo()
 {
     ExecutaOnExit();
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"));
         db::abort();
@@ -825,7 +825,7 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClickTitulo()
 {
     GeraCustoTituloPagar();
     Verifica_Rateio();
-    if (!MainTable->isEditing()) MainTable->edit();
+    if (!MainTable()->isEditing()) MainTable()->edit();
     B_NovoClick();
     d->b_parcela->setEnabled(true);
     if (B_Novo()->isEnabled()) ui::focusControl(d->RG_Origem);
@@ -838,7 +838,7 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClickTitulo()
 
 void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
 {
-    db::Query* t = MainTable;
+    db::Query* t = MainTable();
     bool descartou = false;   // the title was dropped: there is no distribution to check
     const auto alterado = [t] { return t && t->active() && t->cachedUpdates() && (t->updatesPending() || RegistroAlterado(t)); };
     if (alterado()) {
@@ -847,7 +847,7 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
                 t->post();
                 t->applyUpdates();
             }
-        } else if (!NO_Update) {
+        } else if (!NO_Update()) {
             switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::Buttons::YesNoCancel)) {
             case ui::ModalResult::Yes:
                 try {
@@ -894,14 +894,14 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
     d->LbNacional->setText(QStringLiteral("Liquidado"));
     d->LbEstrangeira1->setText(QStringLiteral("Liquidado"));
     d->lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));
-    if (MainTable && MainTable->isEditing()) MainTable->cancel();
+    if (MainTable() && MainTable()->isEditing()) MainTable()->cancel();
 }
 
 // ------------------------------------------------------------------ instalments
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (d->DBEdit7->text().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Valor deve ser digitado !"));
         ui::focusControl(d->DBEdit4);
@@ -944,13 +944,13 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (d->SpeedButton1->isEnabled() && t.isEditing()) {
         if (d->Lista.utiliza_devolucao() != 0) {
             Gravar(t);
             d->Modalidades.abre(chave());
             d->Modalidades.Q_Titulo_Modalidade.insert();
-            d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &d->Modalidades.Q_Titulo_Modalidade;
+            d->F_Titulo_Pagar_Detalhe_Modalidade->setMainTable(&d->Modalidades.Q_Titulo_Modalidade);
             d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
         } else {
             Grava();
@@ -966,7 +966,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (d->Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
     if (t.state() == DatasetState::Insert) {
         if (d->Lista.utiliza_devolucao() != 0) Gravar(t);
@@ -978,7 +978,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
     }
     if (d->Lista.utiliza_devolucao() != 0) {
         d->Modalidades.Q_Titulo_Modalidade.edit();
-        d->F_Titulo_Pagar_Detalhe_Modalidade->MainTable = &d->Modalidades.Q_Titulo_Modalidade;
+        d->F_Titulo_Pagar_Detalhe_Modalidade->setMainTable(&d->Modalidades.Q_Titulo_Modalidade);
         d->F_Titulo_Pagar_Detalhe_Modalidade->showModal();
     } else {
         d->F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(d->Modalidades.Q_Titulo_Modalidade);
@@ -1019,8 +1019,8 @@ void TF_Titulo_Pagar_Detalhe::verificaPermissaoDistribuicao(int acao)
         db::abort();
     }
     if (LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() != 1) return;
-    const QString sit = MainTable->fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
-    if ((sit != QLatin1String("A") && sit != QLatin1String("V")) || MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("P"))
+    const QString sit = MainTable()->fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
+    if ((sit != QLatin1String("A") && sit != QLatin1String("V")) || MainTable()->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("P"))
         return;
     if (u.field(1).asFloat() == 0) {
         ui::dialogs().information(
@@ -1032,7 +1032,7 @@ void TF_Titulo_Pagar_Detalhe::verificaPermissaoDistribuicao(int acao)
 void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
 {
     verificaPermissaoDistribuicao(0);
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& valor = t.fieldByName(QStringLiteral("VALOR"));
     const bool mudou = t.state() == DatasetState::Insert || t.state() == DatasetState::Edit || valor.value() != valor.oldValue();
     if (mudou) {
@@ -1043,7 +1043,7 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
             d->F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(d->Q_Custo_Titulo_Pagar);
         } else {
             d->Q_Custo_Titulo_Pagar.insert();
-            d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &d->Q_Custo_Titulo_Pagar;
+            d->F_Titulo_Pagar_Detalhe_Custo->setMainTable(&d->Q_Custo_Titulo_Pagar);
             d->F_Titulo_Pagar_Detalhe_Custo->showModal();
         }
     }
@@ -1056,7 +1056,7 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick()
 {
     if (!d->b_modifica->isEnabled() || d->Q_Custo_Titulo_Pagar.isEmpty()) return;
     verificaPermissaoDistribuicao(1);
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& valor = t.fieldByName(QStringLiteral("VALOR"));
     if (t.state() == DatasetState::Insert || valor.value() != valor.oldValue()) {
         const QVariant linha = d->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).value();
@@ -1068,7 +1068,7 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick()
         d->F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(d->Q_Custo_Titulo_Pagar);
     } else {
         d->Q_Custo_Titulo_Pagar.edit();
-        d->F_Titulo_Pagar_Detalhe_Custo->MainTable = &d->Q_Custo_Titulo_Pagar;
+        d->F_Titulo_Pagar_Detalhe_Custo->setMainTable(&d->Q_Custo_Titulo_Pagar);
         d->F_Titulo_Pagar_Detalhe_Custo->showModal();
     }
     AbreCustos();
@@ -1084,7 +1084,7 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick()
     d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     d->Q_Total_Custo.open();
     if (d->aprovacao && !d->altera_distribuicao) return;
-    const double falta = d->Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
+    const double falta = d->Q_Total_Custo.isEmpty() ? MainTable()->fieldByName(QStringLiteral("VALOR")).asFloat()
                                                  : d->Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
     if (d->Q_Total_Custo.isEmpty() || falta > 0)
         ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!")
@@ -1099,13 +1099,13 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterInsert()
     d->Q_Total_Custo.close();
     d->Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     d->Q_Total_Custo.open();
-    l.fieldByName(QStringLiteral("VALOR")).setAsFloat(d->Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
+    l.fieldByName(QStringLiteral("VALOR")).setAsFloat(d->Q_Total_Custo.isEmpty() ? MainTable()->fieldByName(QStringLiteral("VALOR")).asFloat()
                                                                               : d->Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat());
 }
 
 void TF_Titulo_Pagar_Detalhe::verificaRegraNota(bool exclusao)
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     db::Query& l = d->Q_Custo_Titulo_Pagar;
     if (t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull() || t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("M"))
         return;
@@ -1130,7 +1130,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
 {
     db::Query& l = d->Q_Custo_Titulo_Pagar;
     db::Connection& c = conexao();
-    const QVariant empresa = MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    const QVariant empresa = MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     const QVariant objeto = l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     const bool unificado = d->plano_contas_unificado != 0;
@@ -1188,33 +1188,33 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
     if (d->PageControl1->activePage() == d->TabSheet2) GeraCustoTituloPagar();
     desabilita_origem_avulso();
     if (d->PageControl1->activePage() == d->tbFavorecido) ajustaRotuloFavorecido();
-    if (d->PageControl1->activePage() == d->TabSheet3 && MainTable && MainTable->active()) ajustaPaineisDaMoedaDoTitulo();
-    if (d->PageControl1->activePage() == d->TabSheet3 && MainTable && MainTable->isEditing()
-        && MainTable->fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat() == 0)
-        MainTable->fieldByName(QStringLiteral("COTACAO_HOJE")).setAsFloat(0);
+    if (d->PageControl1->activePage() == d->TabSheet3 && MainTable() && MainTable()->active()) ajustaPaineisDaMoedaDoTitulo();
+    if (d->PageControl1->activePage() == d->TabSheet3 && MainTable() && MainTable()->isEditing()
+        && MainTable()->fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat() == 0)
+        MainTable()->fieldByName(QStringLiteral("COTACAO_HOJE")).setAsFloat(0);
 }
 
 // ------------------------------------------------------------------ cost distribution
 
 void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 {
-    if (!d->AtivaOuDesativa || !MainTable || !MainTable->active()) return;
-    if (MainTable->fieldByName(QStringLiteral("VALOR")).asFloat() == 0) return;
+    if (!d->AtivaOuDesativa || !MainTable() || !MainTable()->active()) return;
+    if (MainTable()->fieldByName(QStringLiteral("VALOR")).asFloat() == 0) return;
     if (d->aprovacao && !d->altera_distribuicao) return;
     const QString erro = payables::verificaRateio(conexao(), qint64(chave()));
     if (erro.isEmpty()) return;
     d->F_GerarParcelasContasPagar->setV_new_sequencial(0);
-    if (!MainTable->isEditing()) MainTable->edit();
+    if (!MainTable()->isEditing()) MainTable()->edit();
     ui::dialogs().error(erro);
     db::abort();
 }
 
 void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
 {
-    if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
+    if (!MainTable() || !MainTable()->active() || (MainTable()->isEmpty() && !MainTable()->isEditing())) return;
     // Leaving the value field runs its exit before the lines are looked at.
     if (activeControl() == d->DBEdit7) ui::focusControl(d->dbMultaPerc);
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const QVariant nota = t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
     if (vazio(nota)) return;
     Field& valor = t.fieldByName(QStringLiteral("VALOR"));
@@ -1244,7 +1244,7 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
 
 void TF_Titulo_Pagar_Detalhe::recarregaTitulo()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     db::Query s;
     s.setSql(QStringLiteral("SELECT T.*, E.CODIGO_ESPECIE,"
                             " korva_fin.pkg_titulo_pagar.valor_atualizado(T.SEQUENCIAL_TITULO_PAGAR, SYSDATE) VALOR_LIQUIDO,"
@@ -1290,7 +1290,7 @@ void TF_Titulo_Pagar_Detalhe::travaCabecalhoRecarregado()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit20Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& f = t.fieldByName(QStringLiteral("CODIGO_EMPRESA"));
     if (!t.isEditing() || f.isNull()) return;
     if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE CODIGO_EMPRESA = :1"), {f.value()}).toInt() == 0) {
@@ -1307,7 +1307,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit20Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit13Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& f = t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"));
     if (!t.isEditing() || f.isNull()) return;
     if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE CODIGO_EMPRESA = :1"), {f.value()}).toInt() == 0) {
@@ -1322,7 +1322,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit13Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit15Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.isEditing()) return;
     const QString codigo = t.fieldByName(QStringLiteral("CODIGO_ESPECIE")).asString().trimmed();
     QVariant descricao;
@@ -1358,7 +1358,7 @@ QString TF_Titulo_Pagar_Detalhe::LimpaNumero(const QString& numero)
 
 void TF_Titulo_Pagar_Detalhe::DBEdit1Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& f = t.fieldByName(QStringLiteral("NUMERO_TITULO"));
     const QString limpo = LimpaNumero(f.asString());
     if (limpo != f.asString() && t.isEditing()) f.setAsString(limpo);
@@ -1366,7 +1366,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit1Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& f = t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     if (!t.isEditing() || f.isNull()) return;
     db::Query s;
@@ -1395,7 +1395,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit10Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     Field& f = t.fieldByName(QStringLiteral("CODIGO_BANCO"));
     if (!t.isEditing() || f.isNull()) return;
     t.fieldByName(QStringLiteral("NOME_BANCO"))
@@ -1406,7 +1406,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit10Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.isEditing()) return;
     if (d->aprovacao && t.state() != DatasetState::Insert) return;
     Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
@@ -1416,7 +1416,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.active()) return;
     const Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
     if (venc.isNull()) {
@@ -1435,7 +1435,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit()
 
 void TF_Titulo_Pagar_Detalhe::CalculaValorLiquido()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.isEditing()) return;
     atualizaValorAtualizado();
     const double liquido = apuraValorLiquido();
@@ -1445,7 +1445,7 @@ void TF_Titulo_Pagar_Detalhe::CalculaValorLiquido()
 
 double TF_Titulo_Pagar_Detalhe::apuraValorLiquido() const
 {
-    const db::Query& t = *MainTable;
+    const db::Query& t = *MainTable();
     auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
     auto d = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asDateTime().date(); };
     payables::ValoresTitulo v;

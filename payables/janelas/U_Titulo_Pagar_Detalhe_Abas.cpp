@@ -503,19 +503,19 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
         valor->setVisible(l.visivel);
         if (l.visivel) rotulo->setText(l.rotulo);
     };
-    d->lbMoedaEstrangeira->setText(MainTable->fieldByName(QStringLiteral("CIFRA")).asString());
+    d->lbMoedaEstrangeira->setText(MainTable()->fieldByName(QStringLiteral("CIFRA")).asString());
     if (moedas.lida) ajustaPaineisDaMoedaDoTitulo();
     if (!linhas.moedaNacional.isEmpty()) d->lbMoedaNacional->setText(linhas.moedaNacional);
     d->lbMoedaEstrangeira->setText(d->lbMoedaEstrangeira->text() + linhas.sufixoMoedaEstrangeira);
     linha(d->LbEstrangeira1, d->DBTextEstrangeira1, linhas.estrangeira1);
     linha(d->LbEstrangeira2, d->DBTextEstrangeira2, linhas.estrangeira2);
-    d->DBText11->setText(historico.emAberto(MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO"))));
+    d->DBText11->setText(historico.emAberto(MainTable()->fieldByName(QStringLiteral("VALOR_ATUALIZADO"))));
 
     reabre(d->Q_HistoricoCancelamentoPagFor, "SEQUENCIAL_TITULO_PAGAR", k);
     d->TabSheet7->setTabVisible(!d->Q_HistoricoCancelamentoPagFor.isEmpty());
     reabre(d->Q_NotaEntrada, "SEQUENCIAL_TITULO_PAGAR", k);
     reabre(d->Q_TipoBaixa, "CHAVE", k);
-    const bool adiantamento = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
+    const bool adiantamento = MainTable()->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
     if (adiantamento) reabre(d->Q_Total, "CHAVE", k);
     d->p_Total->setVisible(adiantamento);
     d->gbTipoBaixa->setVisible(adiantamento);
@@ -606,7 +606,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforeDelete()
 
 void TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.state() == DatasetState::Insert || (t.state() == DatasetState::Edit && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull())) {
         Grava();
         if (!t.isEditing()) t.edit();
@@ -637,7 +637,7 @@ void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick()
                                 .arg(UsuarioAtual()));
         db::abort();
     }
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.state() == DatasetState::Edit && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull()) {
         const QVariant linha = h.fieldByName(QStringLiteral("ID_HISTORICO_OCORRENCIA")).value();
         Grava();
@@ -712,7 +712,7 @@ void TF_Titulo_Pagar_Detalhe::GravaArquivoAnexado()
 void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
 {
     if (!d->B_AdicionaAnexos->isEnabled()) return;
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.isEditing()) return;
     if (t.state() == DatasetState::Insert) {
         Grava();
@@ -727,7 +727,7 @@ void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
 void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
 {
     if (!d->B_ModificaAnexos->isEnabled() || !d->Q_TituloPagarAnexos.active() || d->Q_TituloPagarAnexos.isEmpty()) return;
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.state() == DatasetState::Insert) {
         Grava();
         if (!t.isEditing()) t.edit();
@@ -771,7 +771,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton6Click()
 
 void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const Field& fornecedor = t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     if (fornecedor.isNull()) {
         ui::dialogs().error(QStringLiteral("Informe o Fornecedor!"));
@@ -795,7 +795,7 @@ void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick()
 
 void TF_Titulo_Pagar_Detalhe::edtFavorecidoExit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.isEditing()) return;
     const Field& codigo = t.fieldByName(QStringLiteral("CODIGO_FAVORECIDO"));
     if (codigo.isNull() || codigo.asFloat() == 0) return;
@@ -837,13 +837,13 @@ void TF_Titulo_Pagar_Detalhe::edtFavorecidoExit()
 
 void TF_Titulo_Pagar_Detalhe::ajustaRotuloFavorecido()
 {
-    if (!MainTable || !MainTable->active()) return;
-    const QString tipo = MainTable->fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO_CCE")).asString();
+    if (!MainTable() || !MainTable()->active()) return;
+    const QString tipo = MainTable()->fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO_CCE")).asString();
     d->lblCNPJ->setText(tipo == QLatin1String("J") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"));
     const QVariant mascara = tipo == QLatin1String("J") ? LeConfiguracao(QStringLiteral("MASCARA_CNPJ"))
                            : tipo == QLatin1String("F") ? LeConfiguracao(QStringLiteral("MASCARA_CPF"))
                                                         : QVariant();
-    MainTable->fieldByName(QStringLiteral("CGC_FAVORECIDO")).editMask = vazio(mascara) ? QString() : mascara.toString();
+    MainTable()->fieldByName(QStringLiteral("CGC_FAVORECIDO")).editMask = vazio(mascara) ? QString() : mascara.toString();
 }
 
 // ------------------------------------------------------------------ payment history printout
@@ -861,7 +861,7 @@ void TF_Titulo_Pagar_Detalhe::b_imprimirClick()
 
 int TF_Titulo_Pagar_Detalhe::PrazoMinimo(const QString& empenhos, const std::vector<QVariant>& valores, double& prazo)
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     db::Query p;
     p.setSql(QStringLiteral("SELECT P.DIAS_MINIMO_VENCIMENTO, TRUNC(:VENCIMENTO) - TRUNC(:EMISSAO) PRAZO FROM korva_fin.parametros P"
                             " WHERE P.CODIGO_EMPRESA = :LOCAL"));
@@ -881,7 +881,7 @@ int TF_Titulo_Pagar_Detalhe::PrazoMinimo(const QString& empenhos, const std::vec
 
 bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const QVariant k = chave();
     double prazo = 0;
     // The commitments of the stored cost lines.
@@ -900,7 +900,7 @@ bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
 
 void TF_Titulo_Pagar_Detalhe::dbMultaPercExit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing() && t.fieldByName(QStringLiteral("JUROS_MULTA")).asFloat() > 0)
         t.fieldByName(QStringLiteral("MULTA")).setAsFloat(t.fieldByName(QStringLiteral("JUROS_MULTA")).asFloat()
                                                           * t.fieldByName(QStringLiteral("VALOR")).asFloat() / 100);
@@ -909,7 +909,7 @@ void TF_Titulo_Pagar_Detalhe::dbMultaPercExit()
 
 void TF_Titulo_Pagar_Detalhe::dbMoraPercExit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing()) {
         if (t.fieldByName(QStringLiteral("JUROS_MORA")).asFloat() > 0)
             t.fieldByName(QStringLiteral("MORA_DIARIA")).setAsFloat(t.fieldByName(QStringLiteral("JUROS_MORA")).asFloat()
@@ -922,7 +922,7 @@ void TF_Titulo_Pagar_Detalhe::dbMoraPercExit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit12Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing() && t.fieldByName(QStringLiteral("VALOR_JUROS")).asFloat() != 0 && t.fieldByName(QStringLiteral("MORA_DIARIA")).asFloat() != 0) {
         t.fieldByName(QStringLiteral("MORA_DIARIA")).setAsFloat(0);
         t.fieldByName(QStringLiteral("JUROS_MORA")).setAsFloat(0);
@@ -932,7 +932,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit12Exit()
 
 void TF_Titulo_Pagar_Detalhe::AdrockDBCalcEdit4Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing()) {
         if (t.fieldByName(QStringLiteral("DESCONTO")).asFloat() != 0) {
             d->DBDateEdit4->setEnabled(true);
@@ -953,7 +953,7 @@ void TF_Titulo_Pagar_Detalhe::AdrockDBCalcEdit4Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBComboBox1Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing()) {
         if (t.fieldByName(QStringLiteral("DESCONTO")).asFloat() != 0) {
             d->DBDateEdit4->setEnabled(true);
@@ -970,7 +970,7 @@ void TF_Titulo_Pagar_Detalhe::DBComboBox1Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit16Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing() && t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).asFloat() > 0 && t.fieldByName(QStringLiteral("DESCONTO")).asFloat() > 0) {
         t.fieldByName(QStringLiteral("DESCONTO")).setAsFloat(0);
         t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
@@ -980,7 +980,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit16Exit()
 
 void TF_Titulo_Pagar_Detalhe::DBDateEdit4Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const Field& limite = t.fieldByName(QStringLiteral("DATA_DESCONTO"));
     const Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
     if (t.isEditing() && !limite.isNull() && !venc.isNull() && limite.asDateTime().date() > venc.asDateTime().date()) {
@@ -1027,7 +1027,7 @@ void TF_Titulo_Pagar_Detalhe::montaRelatorioHistorico()
         Element& e = r.title.add(Element::label(QStringLiteral("Valor_") + QString::fromLatin1(campo), QString(), {66, topo, 150, 4}));
         const QString nome = QString::fromLatin1(campo);
         e.beforePrint = [this, nome](Element& el) {
-            const Field& f = MainTable->fieldByName(nome);
+            const Field& f = MainTable()->fieldByName(nome);
             el.text = nome == QLatin1String("VALOR") ? platform::text::FormatFloat(QStringLiteral("#,0.00;-#,0.00"), f.asFloat())
                     : nome == QLatin1String("DATA_VENCIMENTO") ? f.asDateTime().toString(QStringLiteral("dd/MM/yyyy"))
                                                                : f.asString();
@@ -1081,8 +1081,8 @@ void TF_Titulo_Pagar_Detalhe::ImprimeHistoricoPagamento()
     };
     // The foreign line as the first foreign row on screen: hidden there, "Em Aberto" moves up.
     const bool estrangeira = !d->LbEstrangeira1->isHidden();
-    poe("Original", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()), true, 5);
-    poe("Atualizado", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat()), true, 9.23);
+    poe("Original", platform::text::FormatFloat(valor, MainTable()->fieldByName(QStringLiteral("VALOR")).asFloat()), true, 5);
+    poe("Atualizado", platform::text::FormatFloat(valor, MainTable()->fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat()), true, 9.23);
     poe("LiquidadoNacional", platform::text::FormatFloat(valor, d->Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat()), true, 13.5);
     r.summary.find(QStringLiteral("RotuloLiquidadoNacional"))->text = d->LbNacional->text();
     r.summary.find(QStringLiteral("RotuloLiquidadoEstrangeira"))->text = d->LbEstrangeira1->text();

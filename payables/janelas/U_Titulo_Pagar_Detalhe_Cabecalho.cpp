@@ -75,10 +75,10 @@ void botaoAoLado(QWidget* edit, ui::SpeedButton* botao)
 QVariant escolheEm(const QString& sql, int resultado, bool palavra, const QVariantMap& valores = {})
 {
     if (!F_PesquisaGlobal) return {};
-    F_PesquisaGlobal->Query->setSql(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it) F_PesquisaGlobal->Query->paramByName(it.key()).setValue(it.value());
-    F_PesquisaGlobal->ResultField = resultado;
-    F_PesquisaGlobal->WordSearch = palavra;
+    F_PesquisaGlobal->Query().setSql(sql);
+    for (auto it = valores.begin(); it != valores.end(); ++it) F_PesquisaGlobal->Query().paramByName(it.key()).setValue(it.value());
+    F_PesquisaGlobal->setResultField(resultado);
+    F_PesquisaGlobal->setWordSearch(palavra);
     return F_PesquisaGlobal->Open();
 }
 
@@ -170,8 +170,8 @@ void TF_Titulo_Pagar_Detalhe::b_EmpresaClick()
     ui::focusControl(d->DBEdit20);
     const QVariant r = escolheEm5(kEmpresasPermitidas, 1, 2, 1);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(r);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(r);
     DBEdit20Exit();
 }
 
@@ -180,8 +180,8 @@ void TF_Titulo_Pagar_Detalhe::B_LocalClick()
     ui::focusControl(d->DBEdit13);
     const QVariant r = escolheEm5(kEmpresasPermitidas, 1, 2, 1);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).setValue(r);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).setValue(r);
     DBEdit13Exit();
 }
 
@@ -194,8 +194,8 @@ void TF_Titulo_Pagar_Detalhe::B_EspecieClick()
                                                 " ORDER BY E.DESCRICAO"),
                                  2, false, {{QStringLiteral("USUARIO"), UsuarioAtual().trimmed().toUpper()}});
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_ESPECIE")).setAsString(r.toString());
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_ESPECIE")).setAsString(r.toString());
     DBEdit15Exit();
 }
 
@@ -207,8 +207,8 @@ void TF_Titulo_Pagar_Detalhe::b_FornecedorClick()
                                                  " JOIN korva_ven.entidade V ON V.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.SITUACAO = 'A'"),
                                   2, 1, 1);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(d->DBEdit2->dataField()).setValue(r);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(d->DBEdit2->dataField()).setValue(r);
     DBEdit2Exit();
 }
 
@@ -219,8 +219,8 @@ void TF_Titulo_Pagar_Detalhe::b_BancoClick()
                                                 " WHERE NOME LIKE :WordSearch ORDER BY NOME"),
                                  2, true);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_BANCO")).setValue(r);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_BANCO")).setValue(r);
     DBEdit10Exit();
 }
 
@@ -231,15 +231,15 @@ void TF_Titulo_Pagar_Detalhe::b_indiceClick()
                                                 " ORDER BY DESCRICAO"),
                                  2, false);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).setValue(r);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("CODIGO_INDICE")).setValue(r);
     DBEdit4Exit();
 }
 
 void TF_Titulo_Pagar_Detalhe::B_ContratoClick()
 {
     // The dialog takes its statement whole: the supplier goes in as its number.
-    const Field& fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    const Field& fornecedor = MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
     const QString doFornecedor = fornecedor.isNull() ? QStringLiteral("C.CODIGO_FORNECEDOR IS NULL")
                                                      : QStringLiteral("NVL(C.CODIGO_FORNECEDOR, %1) = %1").arg(qint64(fornecedor.asFloat()));
     const QVariant r = escolheEm5(
@@ -251,8 +251,8 @@ void TF_Titulo_Pagar_Detalhe::B_ContratoClick()
             .arg(doFornecedor),
         2, 2, 1);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("ID_CONTRATO")).setValue(r);
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("ID_CONTRATO")).setValue(r);
 }
 
 void TF_Titulo_Pagar_Detalhe::b_MatriculaClick()
@@ -264,16 +264,16 @@ void TF_Titulo_Pagar_Detalhe::b_MatriculaClick()
                        " M.SITUACAO \"Situação\" FROM korva_acad.matricula M JOIN korva_acad.aluno A ON A.CODIGO_ALUNO = M.CODIGO_ALUNO"
                        " JOIN korva_acad.serie S ON S.ID_SERIE = M.ID_SERIE JOIN korva_acad.curso C ON C.ID_CURSO = S.ID_CURSO"
                        " WHERE C.CODIGO_EMPRESA = %1")
-            .arg(qint64(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())),
+            .arg(qint64(MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())),
         1, 4, 1);
     if (!escolhido(r)) return;
-    if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("DOCUMENTO")).setAsString(r.toString());
+    if (!MainTable()->isEditing()) MainTable()->edit();
+    MainTable()->fieldByName(QStringLiteral("DOCUMENTO")).setAsString(r.toString());
 }
 
 void TF_Titulo_Pagar_Detalhe::DBEdit18Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("T")) return;
     const Field& contrato = t.fieldByName(QStringLiteral("ID_CONTRATO"));
     if (contrato.isNull() || contrato.asString().trimmed().isEmpty()) return;
@@ -285,7 +285,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit18Exit()
 
 void TF_Titulo_Pagar_Detalhe::ajustaLocalCobranca()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.active() || t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("M")) return;
     db::Query q;
     q.setSql(QStringLiteral("SELECT P.CODIGO_EMPRESA_LOCAL, E.RAZAO_SOCIAL FROM korva_fin.parametro_local_cobranca P"
@@ -319,7 +319,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemEnter()
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const int posicao = d->RG_Origem->itemIndex();
     const bool mostraNotas = posicao >= 0 && posicao <= 2;
     d->TabSheet6->setTabVisible(mostraNotas);
@@ -357,8 +357,8 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
 {
-    if (!MainTable || !MainTable->active()) return;
-    db::Query& t = *MainTable;
+    if (!MainTable() || !MainTable()->active()) return;
+    db::Query& t = *MainTable();
     const QString origem = t.fieldByName(QStringLiteral("ORIGEM")).asString();
     const bool comNotas = origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A");
     d->Label32->setVisible(comNotas);
@@ -371,9 +371,9 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemExit()
 {
-    if (!MainTable || !MainTable->active()) return;
-    if (MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("T")
-        && MainTable->fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0)
+    if (!MainTable() || !MainTable()->active()) return;
+    if (MainTable()->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("T")
+        && MainTable()->fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0)
         ui::focusControl(d->DBEdit18);
 }
 
@@ -408,7 +408,7 @@ void TF_Titulo_Pagar_Detalhe::aplicaMetodoC()
     if (LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() != QLatin1String("METODO_C")) return;
     if (auto* form = d->DBDateEdit1->parentWidget()->findChild<QFormLayout*>())
         if (auto* rotulo = qobject_cast<QLabel*>(form->labelForField(d->DBDateEdit1))) rotulo->setText(QStringLiteral("Movimento"));
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     db::Query q;
     q.setSql(QStringLiteral("SELECT NUMERO_RECNO_DATAFLEX, SITUACAO_APROVACAO,"
                             " TRUNC(DATA_VENCIMENTO_ORIGINAL) - TRUNC(SYSDATE) DIAS FROM korva_fin.titulo_pagar"
@@ -450,7 +450,7 @@ void TF_Titulo_Pagar_Detalhe::travaCapitalGiro()
 
 void TF_Titulo_Pagar_Detalhe::travaFolhaPagamento()
 {
-    if (!MainTable || MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("L")) return;
+    if (!MainTable() || MainTable()->fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("L")) return;
     for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, d->DBEdit2, d->DBEdit13, d->DBEdit15, d->DBEdit18, d->DBEdit20, d->DBEdit4, d->DBEdit7, d->dbMultaPerc,
                                                       d->dbMoraPerc, d->DBEdit12, d->DBEdit8, d->DBEdit9, d->DBEdit14, d->DBEdit11, d->DBEdit16, d->DBEdit10,
                                                       d->dbEdtTaxaBoleto, d->dbdtDocumento, d->B_Local, d->b_Empresa, d->B_Especie, d->b_Fornecedor,

@@ -54,18 +54,18 @@ void TF_Titulo_Pagar_Detalhe::montaModalidadeTitulo()
 
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert()
 {
-    if (!MainTable || !MainTable->active()) return;
+    if (!MainTable() || !MainTable()->active()) return;
     Dataset& m = d->Modalidades.Q_Titulo_Modalidade;
     d->Q_Total_Modalidade.close();
     d->Q_Total_Modalidade.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
     d->Q_Total_Modalidade.open();
     const double agendado = d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
                           - d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
-    m.fieldByName(QStringLiteral("VALOR")).setAsFloat(MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asFloat() - agendado);
+    m.fieldByName(QStringLiteral("VALOR")).setAsFloat(MainTable()->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asFloat() - agendado);
     const QString tipo = db::Database::byAlias(QStringLiteral("Data_Base"))
                              ->connection()
                              .scalar(QStringLiteral("SELECT TIPO_CONTA FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :1"),
-                                     {MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value()})
+                                     {MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value()})
                              .toString()
                              .trimmed();
     m.fieldByName(QStringLiteral("TIPO_CONTA")).setAsString(tipo == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
@@ -74,7 +74,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert()
 void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost()
 {
     Dataset& m = d->Modalidades.Q_Titulo_Modalidade;
-    if (!MainTable || !MainTable->active()) return;
+    if (!MainTable() || !MainTable()->active()) return;
     const payables::ValidaDocumentoFavorecido validaDocumento = [] {
         return LeConfiguracao(QStringLiteral("validar_cnpj_cpf")).toInt() == 1;
     };
@@ -91,6 +91,6 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost()
     situacao.agendado = d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat()
                       - d->Q_Total_Modalidade.fieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).asFloat();
     situacao.leiautePagfor = d->F_Titulo_Pagar_Detalhe_Modalidade ? d->F_Titulo_Pagar_Detalhe_Modalidade->leiaute_pagfor() : QString();
-    if (auto r = payables::verificaValoresEFormas(m, *MainTable, situacao, validaDocumento))
+    if (auto r = payables::verificaValoresEFormas(m, *MainTable(), situacao, validaDocumento))
         recusaModalidadeTitulo(*r, d->F_Titulo_Pagar_Detalhe_Modalidade);
 }

@@ -139,7 +139,7 @@ void TF_Titulo_Pagar_Detalhe::montaMoeda()
 
 void TF_Titulo_Pagar_Detalhe::Q_CotacaoBeforeOpen()
 {
-    const db::Query& t = *MainTable;
+    const db::Query& t = *MainTable();
     d->Q_Cotacao.paramByName(QStringLiteral("ORIGEM")).setAsString(t.fieldByName(QStringLiteral("ORIGEM")).asString());
     d->Q_Cotacao.paramByName(QStringLiteral("VALOR")).setAsFloat(t.fieldByName(QStringLiteral("VALOR_CAMBIO")).asFloat());
     d->Q_Cotacao.paramByName(QStringLiteral("HOJE")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
@@ -159,7 +159,7 @@ double TF_Titulo_Pagar_Detalhe::retornaValorIndice(const QVariant& indice)
 // there (the routine knows nothing of it).
 void TF_Titulo_Pagar_Detalhe::atualizaValorAtualizado()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.isEditing()) return;
     const QVariant chave = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value();
     if (vazio(chave)) return;
@@ -180,7 +180,7 @@ QString TF_Titulo_Pagar_Detalhe::retornaCifra(const QVariant& indice)
 
 void TF_Titulo_Pagar_Detalhe::ajustaCotacaoDia(bool recalcula)
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const QVariant indice = t.fieldByName(QStringLiteral("CODIGO_INDICE")).value();
     const bool estrangeiraAvulsa = !vazio(indice) && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")))
                                 && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_ESTRANGEIRA1")));
@@ -197,8 +197,8 @@ void TF_Titulo_Pagar_Detalhe::ajustaCotacaoDia(bool recalcula)
 
 void TF_Titulo_Pagar_Detalhe::ajustaFechamentoCambio()
 {
-    if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
-    db::Query& t = *MainTable;
+    if (!MainTable() || !MainTable()->active() || (MainTable()->isEmpty() && !MainTable()->isEditing())) return;
+    db::Query& t = *MainTable();
     bool visivel = !d->pnlFechamentoCambio->isHidden();
     try {
         db::Query c;
@@ -223,7 +223,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaFechamentoCambio()
 
 void TF_Titulo_Pagar_Detalhe::ajustaMoedaNaAbertura()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (!t.active() || (t.isEmpty() && !t.isEditing())) return;
     ajustaCotacaoDia(false);
     // A title with payments keeps its currency.
@@ -258,7 +258,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaPaineisMoeda(bool Value)
 
 void TF_Titulo_Pagar_Detalhe::ajustaPaineisDaMoedaDoTitulo()
 {
-    const QVariant indice = MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).value();
+    const QVariant indice = MainTable()->fieldByName(QStringLiteral("CODIGO_INDICE")).value();
     if (!vazio(indice) && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")))) {
         ajustaPaineisMoeda(true);
         d->lbMoedaEstrangeira->setText(retornaCifra(indice));
@@ -271,7 +271,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaPaineisDaMoedaDoTitulo()
 
 void TF_Titulo_Pagar_Detalhe::DBEdit4Exit()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.isEditing()) {
         Field& f = t.fieldByName(QStringLiteral("CODIGO_INDICE"));
         if (vazio(f.value())) {
@@ -303,7 +303,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
     GeraCustoTituloPagar();
     dbMultaPercExit();
     dbMoraPercExit();
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     if (t.state() != DatasetState::Insert) return;
     // A new title: its values in both currencies by today's rate of its currency.
     d->Q_Cotacao.close();
@@ -338,8 +338,8 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
     db::Query& m = d->Modalidades.Q_Titulo_Modalidade;
     for (const char* c : {"VALOR", "VALOR_DOCUMENTO", "VALOR_RECEITA_BRUTA_ACUMULADA", "VALOR_HONORARIO", "VALOR_OUTRAS_ENTIDADES"})
         if (Field* f = m.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral("##,###,##0.00");
-    if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
-    db::Query& t = *MainTable;
+    if (!MainTable() || !MainTable()->active() || (MainTable()->isEmpty() && !MainTable()->isEditing())) return;
+    db::Query& t = *MainTable();
 
     const double liquido = apuraValorLiquido();
     const double baixado = calculaValorBaixado();

@@ -114,12 +114,12 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::B_NovoClickOcorrencia()
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()
 {
     if (!F_PesquisaGlobal) return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+    F_PesquisaGlobal->Query().setSql(QStringLiteral(
         "SELECT descricao \"Descrição\", id_ocorrencia_pagar \"Código\" FROM korva_fin.ocorrencia_pagar"
         " WHERE UPPER(descricao) LIKE UPPER(:WordSearch)"
         " AND korva_fin.pkg_ocorrencia_pagar.permissao_usuario(id_ocorrencia_pagar) = 1 ORDER BY descricao"));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->setResultField(2);
+    F_PesquisaGlobal->setWordSearch(true);
     const QVariant r = F_PesquisaGlobal->Open();
     if (!r.isValid() || db::isNull(r)) return;
     db::Query& h = m_titulo.Q_HistoricoOcorrencia();

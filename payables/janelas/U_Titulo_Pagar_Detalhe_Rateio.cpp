@@ -106,7 +106,7 @@ int TF_Titulo_Pagar_Detalhe::objetosDaConta(const QVariant& empenho) const
 {
     // The objects of the ledger account the line's account reads as (the company's own, else
     // its head office's), not those of both added up.
-    return contabil::LeContaContabil(empenho, MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()).possui_objeto_custo;
+    return contabil::LeContaContabil(empenho, MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()).possui_objeto_custo;
 }
 
 void TF_Titulo_Pagar_Detalhe::verificaObjetoDoUsuarioNaConta()
@@ -122,7 +122,7 @@ void TF_Titulo_Pagar_Detalhe::verificaObjetoDoUsuarioNaConta()
                              " JOIN korva_rh.funcionario F ON F.CODIGO_FUNCIONARIO = C.CODIGO_FUNCIONARIO AND F.USERNAME = USER"
                              " WHERE C.CODIGO_OBJETO_CUSTO = :1 AND EXISTS (SELECT 1 FROM korva_ger.empenho_conta EC"
                              " WHERE EC.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = :2 AND EC.CODIGO_EMPRESA = :3)"),
-              {objeto, l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()})
+              {objeto, l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()})
         == 0)
         recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"));
 }
@@ -131,7 +131,7 @@ void TF_Titulo_Pagar_Detalhe::verificaPrazoMinimoDaLinha()
 {
     double prazo = 0;
     const int minimo = PrazoMinimo(QStringLiteral("= :2"),
-                                   {MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value(),
+                                   {MainTable()->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value(),
                                     d->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value()},
                                    prazo);
     if (minimo > 0 && prazo < minimo) {
@@ -162,7 +162,7 @@ void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
     // Visible to the financial module: an active financial expense account of an expense or
     // non-operating group, whose ledger account of the same number, of the title's company
     // or of the company it is a branch of, has no sub-accounts.
-    const QVariant empresa = MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    const QVariant empresa = MainTable()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     if (conta(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho EM JOIN korva_ger.grupo_empenho G ON G.CODIGO_GRUPO_EMPENHO = EM.CODIGO_GRUPO_EMPENHO"
                              " WHERE EM.CODIGO_EMPENHO = :1 AND EM.ATIVO = 1 AND EM.TIPO_EMPENHO_FINANCEIRO = 1 AND G.TIPO IN ('D', 'I')"
                              " AND EXISTS (SELECT 1 FROM korva_fis.conta_contabil CC WHERE CC.CONTA = EM.CODIGO_EMPENHO"
@@ -231,7 +231,7 @@ void TF_Titulo_Pagar_Detalhe::Edit2Exit()
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton5Click()
 {
-    db::Query& t = *MainTable;
+    db::Query& t = *MainTable();
     const Field& valor = t.fieldByName(QStringLiteral("VALOR"));
     const QVariant guardado = conexao().scalar(QStringLiteral("SELECT VALOR FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"),
                                                {t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value()});

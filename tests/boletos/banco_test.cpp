@@ -96,8 +96,8 @@ TEST_F(CadastroBancos, ProdutosFinanceirosOferecidosUmaVezEGravadosNaHora)
         QStringList oferecidos;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-            for (s.Query->first(); !s.Query->eof(); s.Query->next()) oferecidos << s.Query->field(0).asString();
-            s.Query->first();
+            for (s.Query().first(); !s.Query().eof(); s.Query().next()) oferecidos << s.Query().field(0).asString();
+            s.Query().first();
             return ModalResult::Ok;
         });
         d().btnAdicionaProdutoClick();

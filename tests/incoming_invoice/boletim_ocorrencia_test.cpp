@@ -76,9 +76,9 @@ protected:
         QList<int> oferecidos;
         tui::modal().when("F_PesquisaGlobal", [&](platform::ui::Form& w) {
             auto& p = static_cast<TF_PesquisaGlobal&>(w);
-            for (p.Query->first(); !p.Query->eof(); p.Query->next()) oferecidos << int(p.Query->field(0).asInteger());
+            for (p.Query().first(); !p.Query().eof(); p.Query().next()) oferecidos << int(p.Query().field(0).asInteger());
             if (bo == 0) return ModalResult::Cancel;
-            p.Query->locate(QStringLiteral("Número"), bo);
+            p.Query().locate(QStringLiteral("Número"), bo);
             return ModalResult::Ok;
         });
         a.SpeedButton8Click();
@@ -220,8 +220,8 @@ TEST_F(BoletimOcorrencia, SemItensNaoSeVinculaENemOsDeOutraNotaValida)
     QList<int> oferecidos;
     tui::modal().when("F_PesquisaGlobal", [&](platform::ui::Form& w) {
         auto& p = static_cast<TF_PesquisaGlobal&>(w);
-        for (p.Query->first(); !p.Query->eof(); p.Query->next()) oferecidos << int(p.Query->field(0).asInteger());
-        p.Query->locate(QStringLiteral("Número"), 303);
+        for (p.Query().first(); !p.Query().eof(); p.Query().next()) oferecidos << int(p.Query().field(0).asInteger());
+        p.Query().locate(QStringLiteral("Número"), 303);
         return ModalResult::Ok;
     });
     EXPECT_THROW(a.SpeedButton8Click(), platform::db::Abort);

@@ -64,10 +64,10 @@ protected:
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [=](platform::ui::Form& p) {
             auto& d = static_cast<TF_PesquisaGlobal5&>(p);
             if (oferecidas)
-                for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                    *oferecidas << d.Query->field(coluna).asString();
-            for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                if (d.Query->field(coluna).asFloat() == valor)
+                for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                    *oferecidas << d.Query().field(coluna).asString();
+            for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                if (d.Query().field(coluna).asFloat() == valor)
                     return ModalResult::Ok;
             return ModalResult::Cancel;
         });
@@ -261,10 +261,10 @@ TEST_F(ConsultasDoCabecalho, NotaDeOrigemPelaPesquisaDaParte)
     QStringList partes;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            partes << d.Query->fieldByName(QStringLiteral("Fornecedor")).asString();
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            if (d.Query->fieldByName(QStringLiteral("Chave NF")).asFloat() == origem)
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            partes << d.Query().fieldByName(QStringLiteral("Fornecedor")).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            if (d.Query().fieldByName(QStringLiteral("Chave NF")).asFloat() == origem)
                 return ModalResult::Ok;
         return ModalResult::Cancel;
     });

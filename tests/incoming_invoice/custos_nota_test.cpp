@@ -299,10 +299,10 @@ TEST_F(EditorFinanceiro, PesquisasDaLinhaPorColunaGravamOEscolhido)
             auto& d = static_cast<TF_PesquisaGlobal2&>(f);
             aberta = true;
             EXPECT_TRUE(d.findChild<platform::ui::Button*>(QStringLiteral("B_Pesquisa"))->isVisibleTo(&d)) << "the bar's search button";
-            EXPECT_TRUE(d.Query->sql().text().contains(QString::fromLatin1(c.marca)));
-            d.Query->first();
-            EXPECT_FALSE(d.Query->eof()) << "rows offered";
-            primeiro = d.Query->field(c.clique == &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick ? 0 : 1).asString();
+            EXPECT_TRUE(d.Query().sql().text().contains(QString::fromLatin1(c.marca)));
+            d.Query().first();
+            EXPECT_FALSE(d.Query().eof()) << "rows offered";
+            primeiro = d.Query().field(c.clique == &TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick ? 0 : 1).asString();
             return ModalResult::Ok;
         });
         (dlg.*c.clique)();
@@ -486,7 +486,7 @@ TEST_F(EditorFinanceiro, DireitosDeAlterarEExcluirComTitulosAprovados)
             EXPECT_EQ(linhas(k), QStringLiteral("3102/10:300 4203/-:50"));
         }
         EXPECT_TRUE(tui::dialogs().allAnswered());
-        e.MainTable->cancel();
+        e.MainTable()->cancel();
     }
 }
 
@@ -622,7 +622,7 @@ protected:
         QStringList ids;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
             auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-            for (d.Query->first(); !d.Query->eof(); d.Query->next()) ids << d.Query->field(3).asString();
+            for (d.Query().first(); !d.Query().eof(); d.Query().next()) ids << d.Query().field(3).asString();
             return ModalResult::Cancel;
         });
         busca();
@@ -772,7 +772,7 @@ TEST_F(EditorFinanceiro, PesquisaDoEmpenhoDoCabecalhoNoPlanoUnificado)
     QStringList oferecidos;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& f) {
         auto& d = static_cast<TF_PesquisaGlobal&>(f);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidos << d.Query->field(1).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next()) oferecidos << d.Query().field(1).asString();
         return ModalResult::Cancel;
     });
     custo(e).b_empenhoClick();
@@ -851,7 +851,7 @@ TEST_F(EditorFinanceiro, DocumentosRelacionadosLimitamAsContas)
         QStringList oferecidos;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& f) {
             auto& d = static_cast<TF_PesquisaGlobal&>(f);
-            for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidos << d.Query->field(1).asString();
+            for (d.Query().first(); !d.Query().eof(); d.Query().next()) oferecidos << d.Query().field(1).asString();
             return ModalResult::Cancel;
         });
         a.b_empenhoClick();

@@ -217,11 +217,11 @@ TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)
         auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
         tui::dialogs().expect(DialogKind::OpenFile).answerText(origem);
         d.B_AnexoClick();
-        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("laudo veterinario.pdf"));
+        EXPECT_EQ(d.MainTable()->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("laudo veterinario.pdf"));
         tui::dialogs().expect(MsgKind::Error, "É Obrigatório informar a Descrição do Arquivo");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
-        EXPECT_TRUE(d.MainTable->isEditing());
-        d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo do lote"));
+        EXPECT_TRUE(d.MainTable()->isEditing());
+        d.MainTable()->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo do lote"));
         d.B_GravaClick();
         return ModalResult::Ok;
     });
@@ -234,8 +234,8 @@ TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)
     ASSERT_TRUE(a->Q_NotaEntradaAnexos.locate(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("laudo veterinario.pdf")));
     tui::modal().when("F_Nota_Entrada_Detalhe_Anexos_Novo", [&](platform::ui::Form& w) {
         auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
-        d.MainTable->edit();
-        d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo revisto"));
+        d.MainTable()->edit();
+        d.MainTable()->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo revisto"));
         d.B_GravaClick();
         return ModalResult::Ok;
     });
@@ -246,7 +246,7 @@ TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)
     // Without a file: refused.
     tui::modal().when("F_Nota_Entrada_Detalhe_Anexos_Novo", [&](platform::ui::Form& w) {
         auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
-        d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Sem arquivo"));
+        d.MainTable()->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Sem arquivo"));
         tui::dialogs().expect(MsgKind::Error, "É Obrigatório anexar um arquivo");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
         d.Cancela();
@@ -295,31 +295,31 @@ TEST_F(EditorDocumentos, HistoricoDoBemSoDeBensLancadosNaNota)
         QStringList listados;
         tui::modal().when("F_PesquisaGlobal", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal&>(p);
-            s.Query->paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
-            s.Query->close();
-            s.Query->open();
-            for (s.Query->first(); !s.Query->eof(); s.Query->next()) listados << s.Query->field(0).asString();
-            s.Query->locate(QStringLiteral("Código"), QStringLiteral("CB-07"));
+            s.Query().paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
+            s.Query().close();
+            s.Query().open();
+            for (s.Query().first(); !s.Query().eof(); s.Query().next()) listados << s.Query().field(0).asString();
+            s.Query().locate(QStringLiteral("Código"), QStringLiteral("CB-07"));
             return ModalResult::Ok;
         });
         d.b_equipamentoClick();
         listados.sort();
         EXPECT_EQ(listados, (QStringList{"CB-07", "TR-01", "TR-01"}));
-        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_BEM")).asFloat(), 502);
-        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("CAMINHAO BAU REFRIGERADO 07"));
+        EXPECT_EQ(d.MainTable()->fieldByName(QStringLiteral("ID_BEM")).asFloat(), 502);
+        EXPECT_EQ(d.MainTable()->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("CAMINHAO BAU REFRIGERADO 07"));
 
-        d.MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("EMP-02"));
+        d.MainTable()->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("EMP-02"));
         tui::dialogs().expect(MsgKind::Information, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !");
         EXPECT_THROW(d.DBEdit4Exit(), platform::db::Abort);
-        d.MainTable->fieldByName(QStringLiteral("ID_BEM")).setAsFloat(503);
+        d.MainTable()->fieldByName(QStringLiteral("ID_BEM")).setAsFloat(503);
         tui::dialogs().expect(MsgKind::Information, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
         EXPECT_THROW(h->Q_HistoricoEquipBeforePost(), platform::db::Abort);
 
-        d.MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("TR-01"));
+        d.MainTable()->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("TR-01"));
         d.DBEdit4Exit();
-        d.MainTable->fieldByName(QStringLiteral("OBSERVACOES")).setAsString(longa);
+        d.MainTable()->fieldByName(QStringLiteral("OBSERVACOES")).setAsString(longa);
         d.B_GravaClick();
-        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("OBSERVACAO")).asString(), longa.left(40));
+        EXPECT_EQ(d.MainTable()->fieldByName(QStringLiteral("OBSERVACAO")).asString(), longa.left(40));
         return ModalResult::Ok;
     });
     h->b_AdicionaHistoricoClick();
@@ -469,37 +469,37 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
                        {k, entrada, k == 9101 ? entrada : QVariant(QDateTime(QDate(2025, 1, 2), QTime()))});
     tui::modal().when("F_Nota_Entrada_Frete_Novo", [&](platform::ui::Form& w) {
         auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
-        d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
+        d.MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
         d.DBEdit1Exit();
         EXPECT_TRUE(d.component<platform::ui::SpeedButton>("b_Nota")->isEnabled());
         // The supplier's invoices in the freight invoice's company, supplier and company bound.
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
-            EXPECT_TRUE(s.Query->sql().text().contains(QLatin1String(":fornecedor"))) << s.Query->sql().text().toStdString();
-            EXPECT_FALSE(s.Query->sql().text().contains(QLatin1String("= 101")));
-            EXPECT_TRUE(s.Query->locate(QStringLiteral("Nota Entrada"), 777));
+            EXPECT_TRUE(s.Query().sql().text().contains(QLatin1String(":fornecedor"))) << s.Query().sql().text().toStdString();
+            EXPECT_FALSE(s.Query().sql().text().contains(QLatin1String("= 101")));
+            EXPECT_TRUE(s.Query().locate(QStringLiteral("Nota Entrada"), 777));
             return ModalResult::Ok;
         });
         d.b_NotaClick();
-        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("777"));
-        d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("777"));
+        EXPECT_EQ(d.MainTable()->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), QStringLiteral("777"));
+        d.MainTable()->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("777"));
         // Several: the warning naming the number, then the list; the one of another date asks.
         tui::dialogs().expect(MsgKind::Warning, "Existe  mais de uma Nota de Entrada com o Número 777 cadastrada para este Fornecedor");
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
-            EXPECT_EQ(s.Query->recordCount(), 2);
-            EXPECT_TRUE(s.Query->sql().text().contains(QLatin1String(":numero"))) << s.Query->sql().text().toStdString();
-            s.Query->locate(QStringLiteral("Sequencial"), 9102);
+            EXPECT_EQ(s.Query().recordCount(), 2);
+            EXPECT_TRUE(s.Query().sql().text().contains(QLatin1String(":numero"))) << s.Query().sql().text().toStdString();
+            s.Query().locate(QStringLiteral("Sequencial"), 9102);
             return ModalResult::Ok;
         });
         tui::dialogs().expect(MsgKind::Confirmation, "A nota entrada 777 a qual irá fazer o rateio possui data entrada 02/01/2025 diferente da nota do frete")
             .answer(ModalResult::No);
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
-        EXPECT_TRUE(d.MainTable->isEditing());
+        EXPECT_TRUE(d.MainTable()->isEditing());
         // The other one has the same entry date: saved without a question.
         tui::dialogs().expect(MsgKind::Warning, "Existe  mais de uma Nota de Entrada");
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
-            static_cast<TF_PesquisaGlobal2&>(p).Query->locate(QStringLiteral("Sequencial"), 9101);
+            static_cast<TF_PesquisaGlobal2&>(p).Query().locate(QStringLiteral("Sequencial"), 9101);
             return ModalResult::Ok;
         });
         d.B_GravaClick();
@@ -512,8 +512,8 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
     // A number of no invoice of the supplier is refused: such a link would never show.
     tui::modal().when("F_Nota_Entrada_Frete_Novo", [&](platform::ui::Form& w) {
         auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
-        d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
-        d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("123456"));
+        d.MainTable()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
+        d.MainTable()->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("123456"));
         tui::dialogs().expect(MsgKind::Warning, "Nota de entrada não encontrada");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
         d.Cancela();
@@ -940,7 +940,7 @@ TEST_F(EditorDocumentos, TeclasDasGradesDeDocumentosAgemNaPropriaGrade)
             tui::modal().when(QString::fromLatin1(c.dialogo), [&](platform::ui::Form& w) {
                 auto& d = static_cast<TF_DetailGridComum&>(w);
                 abriu = true;
-                nova = d.MainTable->state() == platform::db::DatasetState::Insert;
+                nova = d.MainTable()->state() == platform::db::DatasetState::Insert;
                 d.Cancela();
                 return ModalResult::Cancel;
             });

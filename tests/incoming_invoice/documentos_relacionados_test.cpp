@@ -79,7 +79,7 @@ protected:
         novo ? a.b_addDocumentosRelacionadosClick() : a.B_modificaRefClick();
         EXPECT_TRUE(tui::modal().allAnswered());
     }
-    static platform::db::Field& campo(Dialogo& d, const char* nome) { return d.MainTable->fieldByName(QString::fromLatin1(nome)); }
+    static platform::db::Field& campo(Dialogo& d, const char* nome) { return d.MainTable()->fieldByName(QString::fromLatin1(nome)); }
     // The user enters the edit, types the value and leaves: its enter and exit handlers run,
     // and the edit stays the window's active control (a save runs its pending exit).
     static void digita(platform::ui::DBEdit* e, const QString& valor)
@@ -121,7 +121,7 @@ TEST_F(DocumentosRelacionados, RomaneioInteiroUmaLinhaPorNotaSemApagarRelacoesDa
         digita(d.component<platform::ui::DBEdit>(QStringLiteral("edt_romaneio_ns")), QStringLiteral("70"));
         tui::dialogs().expect(MsgKind::Information, "Não existem notas disponíveis para o romaneio informado!");
         EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
-        EXPECT_TRUE(d.MainTable->isEditing());
+        EXPECT_TRUE(d.MainTable()->isEditing());
         d.Cancela();
     });
     EXPECT_EQ(relacoes(6), 5);
@@ -161,7 +161,7 @@ TEST_F(DocumentosRelacionados, NotaSaidaPorNumeroERecusas)
             }
             tui::dialogs().expect(MsgKind::Information, QString::fromUtf8(c.mensagem));
             EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
-            EXPECT_TRUE(d.MainTable->isEditing());
+            EXPECT_TRUE(d.MainTable()->isEditing());
             d.Cancela();
         });
     }
@@ -422,7 +422,7 @@ TEST_F(DocumentosRelacionados, TipoDecideRateioEFreteEMenuModificaAbreNovo)
     ASSERT_NE(modifica, nullptr);
     bool novo = false;
     tui::modal().when(NomeDialogo, [&](platform::ui::Form& w) {
-        novo = static_cast<Dialogo&>(w).MainTable->state() == platform::db::DatasetState::Insert;
+        novo = static_cast<Dialogo&>(w).MainTable()->state() == platform::db::DatasetState::Insert;
         static_cast<Dialogo&>(w).Cancela();
         return ModalResult::Cancel;
     });
@@ -471,8 +471,8 @@ TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
         EXPECT_EQ(campo(d, "DESCRICAO_FORNECEDOR").asString(), QStringLiteral("<Todos>"));
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
-            EXPECT_EQ(s.Query->recordCount(), 2);
-            s.Query->locate(QStringLiteral("Código"), 1);
+            EXPECT_EQ(s.Query().recordCount(), 2);
+            s.Query().locate(QStringLiteral("Código"), 1);
             return ModalResult::Ok;
         });
         d.BT_NFPClick();
@@ -503,8 +503,8 @@ TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
         EXPECT_EQ(campo(d, "DESCRICAO_FORNECEDOR").asString(), QStringLiteral("SAL MINERAL CERRADO S/A"));
         tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal2&>(p);
-            EXPECT_EQ(s.Query->recordCount(), 1);
-            EXPECT_EQ(s.Query->fieldByName(QStringLiteral("Número")).asString(), QStringLiteral("77"));
+            EXPECT_EQ(s.Query().recordCount(), 1);
+            EXPECT_EQ(s.Query().fieldByName(QStringLiteral("Número")).asString(), QStringLiteral("77"));
             return ModalResult::Cancel;
         });
         d.BT_NFPClick();
@@ -596,7 +596,7 @@ TEST_F(DocumentosRelacionados, PaginasDoDialogoComRotulosInteirosESeparados)
             QCoreApplication::processEvents();
             EXPECT_EQ(tui::captionFaults(d), QStringList());
             d.hide();
-            d.MainTable->cancel();
+            d.MainTable()->cancel();
         });
         F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
     }

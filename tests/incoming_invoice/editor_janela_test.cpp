@@ -1875,9 +1875,9 @@ TEST_F(EditorNaJanela, ContratoDespesaEscolheContratoEParcelaPelasPesquisas)
         QStringList contratos, parcelas;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& d = static_cast<TF_PesquisaGlobal&>(f);
-            for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                contratos << d.Query->field(0).asString() + u' ' + d.Query->field(4).asString();
-            EXPECT_TRUE(d.Query->locate(QStringLiteral("Contrato"), 1));
+            for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                contratos << d.Query().field(0).asString() + u' ' + d.Query().field(4).asString();
+            EXPECT_TRUE(d.Query().locate(QStringLiteral("Contrato"), 1));
             return ModalResult::Ok;
         });
         contrato->setFocus();
@@ -1887,9 +1887,9 @@ TEST_F(EditorNaJanela, ContratoDespesaEscolheContratoEParcelaPelasPesquisas)
         EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_CONTRATO")).asString(), QStringLiteral("FORNECIMENTO ANUAL DE BOVINOS"));
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& d = static_cast<TF_PesquisaGlobal&>(f);
-            for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                parcelas << d.Query->field(1).asString();
-            d.Query->first();
+            for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                parcelas << d.Query().field(1).asString();
+            d.Query().first();
             return ModalResult::Ok;
         });
         parcela->setFocus();
@@ -1971,7 +1971,7 @@ TEST_F(EditorNaJanela, TabelaDeRateioIncluiADistribuicaoDaNota)
         auto* tabela = controle<QLineEdit>("Edit2");
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& d = static_cast<TF_PesquisaGlobal&>(f);
-            EXPECT_TRUE(d.Query->locate(QStringLiteral("Tabela"), 1));
+            EXPECT_TRUE(d.Query().locate(QStringLiteral("Tabela"), 1));
             return ModalResult::Ok;
         });
         tabela->setFocus();

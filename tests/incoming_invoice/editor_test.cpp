@@ -89,8 +89,8 @@ void escolhe(const char* nome, int coluna, double valor)
 {
     tui::modal().when(QString::fromLatin1(nome), [coluna, valor](platform::ui::Form& p) {
         auto& d = static_cast<Dialogo&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            if (d.Query->field(coluna - 1).asFloat() == valor)
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            if (d.Query().field(coluna - 1).asFloat() == valor)
                 return ModalResult::Ok;
         return ModalResult::Cancel;
     });
@@ -300,7 +300,7 @@ TEST_F(Editor, NumeracaoPropriaPorModeloECategoria)
     // A new invoice of a return the company issues itself: the number generator numbers it
     // (kind DS) with the return series, and the number edits are locked.
     q().insert();
-    e().MainTable = &q();
+    e().setMainTable(&q());
     f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(6);
     e().DBEdit28Exit();
     EXPECT_EQ(f("ORIGEM").asString(), QStringLiteral("D"));
@@ -486,11 +486,11 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
     QStringList oferecidos;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            oferecidos << d.Query->field(0).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            oferecidos << d.Query().field(0).asString();
         // the search names no order: the server may give the rows in another one
-        for (d.Query->first(); !d.Query->eof() && d.Query->field(0).asString() != QLatin1String("106");)
-            d.Query->next();
+        for (d.Query().first(); !d.Query().eof() && d.Query().field(0).asString() != QLatin1String("106");)
+            d.Query().next();
         return ModalResult::Ok;
     });
     porCnpj(QStringLiteral("11.222.333/0001-81"));
@@ -718,8 +718,8 @@ TEST_F(Editor, PesquisasDoCabecalhoGravamOEscolhidoERodamASaida)
     QStringList oferecidas;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            oferecidas << d.Query->field(1).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            oferecidas << d.Query().field(1).asString();
         return ModalResult::Cancel;
     });
     e().b_categoriaClick();
@@ -757,10 +757,10 @@ TEST_F(Editor, RecepcaoDoProdutoPesquisadaEConferida)
     QStringList oferecidas;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            oferecidas << d.Query->field(0).asString() + QLatin1Char(' ') + d.Query->field(2).asString();
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            if (d.Query->field(0).asFloat() == 502)
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            oferecidas << d.Query().field(0).asString() + QLatin1Char(' ') + d.Query().field(2).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            if (d.Query().field(0).asFloat() == 502)
                 return ModalResult::Ok;
         return ModalResult::Cancel;
     });

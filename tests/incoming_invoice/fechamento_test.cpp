@@ -129,7 +129,7 @@ protected:
     {
         ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
         e().HabilitaFornecedorOuCliente(int(campo("DEVOLUCAO").asInteger()));
-        e().MainTable = &q();
+        e().setMainTable(&q());
         e().PreparaNota();
     }
 
@@ -880,8 +880,8 @@ TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
     auto loginDe = [](const QString& usuario) {
         tui::modal().when(u"F_Login_Confirmacao"_s, [usuario](platform::ui::Form& d) {
             auto& l = static_cast<TF_Login_Confirmacao&>(d);
-            l.conectou = true;
-            l.current_user = usuario;
+            l.setConectou(true);
+            l.setCurrent_user(usuario);
             return ModalResult::Ok;
         });
     };
@@ -1178,7 +1178,7 @@ TEST_F(Conferencia, EditorSemTelaMostraAoAbrirOQueOEditorNaTelaMostra)
     };
     // The unseen import's steps: the show steps and the close in automatic mode, then the show.
     const auto fechaEMostra = [&](TF_Nota_Entrada_Detalhe_Novo& ed, const std::function<void()>& antesDeMostrar) {
-        ed.MainTable = &q();
+        ed.setMainTable(&q());
         ed.HabilitaFornecedorOuCliente(int(campo("DEVOLUCAO").asInteger()));
         nota_entrada::IniciaImportacaoAutomatica();
         ed.setSequenceNotaEntradaImportacao(nota);

@@ -171,7 +171,7 @@ TEST_F(TelaDaLista, OrdemPeloTituloEhAOrdemDaConsulta)
     clicaTitulo(j->component<ui::Grid>("view_NotasEntrada"), QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
     QStringList nomes = nomesNaOrdem(q);
     EXPECT_EQ(nomes, ordenados);
-    EXPECT_EQ(j->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME_CLIENTE_FORNECEDOR\""));
+    EXPECT_EQ(j->ULTIMO_ORDER_BY_Filtro(), QStringLiteral("\"NOME_CLIENTE_FORNECEDOR\""));
 
     QStringList classificar;
     tui::modal().when("F_FiltroGlobal", [&](platform::ui::Form& f) {

@@ -320,7 +320,7 @@ TEST_F(ListaNotas, PesquisaDoEmitentePoeOCodigoEscolhidoNoTextoEMostraONome)
     j->ComboCampoCloseUp();
     tui::modal().when("F_PesquisaGlobal5Report", [](platform::ui::Form& f) {
         auto& pesquisa = static_cast<TF_PesquisaGlobal5Report&>(f);
-        EXPECT_TRUE(pesquisa.Query->locate(pesquisa.Query->field(0).fieldName(), 103.0));
+        EXPECT_TRUE(pesquisa.Query().locate(pesquisa.Query().field(0).fieldName(), 103.0));
         return ModalResult::Ok;
     });
     j->btnPesquisaEmitenteClick();

@@ -409,7 +409,7 @@ TEST_F(GrupoTitulos, TituloAutomaticoRecusadoAoFecharNaoFica)
     tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
         EXPECT_NEAR(soma(k), 800, 0.001);
         auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
-        editor.MainTable->fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("MUDOU"));
+        editor.MainTable()->fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("MUDOU"));
         tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
         w.closeForm();
         return ModalResult::Cancel;
@@ -422,8 +422,8 @@ TEST_F(GrupoTitulos, TituloAutomaticoRecusadoAoFecharNaoFica)
     tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", semAdiantamento);
     tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
         auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
-        editor.MainTable->fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("FICA-1"));
-        editor.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(5).startOfDay());
+        editor.MainTable()->fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("FICA-1"));
+        editor.MainTable()->fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(5).startOfDay());
         tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::Yes);
         w.closeForm();
         return ModalResult::Cancel;
@@ -449,8 +449,8 @@ TEST_F(GrupoTitulos, AdicionarTituloMantemAColunaDaGrade)
         tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [](platform::ui::Form&) { return ModalResult::Cancel; });
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&, valor](platform::ui::Form& w) {
             auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
-            editor.MainTable->fieldByName(QStringLiteral("VALOR")).setAsFloat(valor);
-            editor.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(5).startOfDay());
+            editor.MainTable()->fieldByName(QStringLiteral("VALOR")).setAsFloat(valor);
+            editor.MainTable()->fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(5).startOfDay());
             tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::Yes);
             w.closeForm();
             return ModalResult::Cancel;
@@ -514,7 +514,7 @@ TEST_F(GrupoTitulos, TituloDaDevolucaoComVencimentoDaCondicaoEDescontoContratual
     tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
         mostrou = true;
         auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
-        platform::db::Query& t = *editor.MainTable;
+        platform::db::Query& t = *editor.MainTable();
         // The condition's date is kept when the editor shows (it is not cleared for typing).
         EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date(), emissao.addDays(90));
         EXPECT_DOUBLE_EQ(t.fieldByName(QStringLiteral("DESCONTO")).asFloat(), 2.5);
@@ -558,7 +558,7 @@ TEST_F(GrupoTitulos, VencimentoDoNovoTituloEntreCondicaoEPrazoMinimo)
         bool mostrou = false;
         tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
             mostrou = true;
-            platform::db::Query& t = *static_cast<TF_Titulo_Pagar_Detalhe&>(w).MainTable;
+            platform::db::Query& t = *static_cast<TF_Titulo_Pagar_Detalhe&>(w).MainTable();
             for (const char* campo : {"DATA_VENCIMENTO", "DATA_VENCIMENTO_ORIGINAL"}) {
                 const platform::db::Field& f = t.fieldByName(QString::fromLatin1(campo));
                 if (c.esperado.isValid()) EXPECT_EQ(f.asDateTime().date(), c.esperado) << campo;

@@ -637,10 +637,10 @@ TEST_F(SubabasItem, AdicionaLoteDoProdutoEscolhidoComQuantidadeZero)
             tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
                 ++pesquisas;
                 auto& s = static_cast<TF_PesquisaGlobal&>(p);
-                s.Query->close();
-                s.Query->paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
-                s.Query->open();
-                s.Query->first();
+                s.Query().close();
+                s.Query().paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
+                s.Query().open();
+                s.Query().first();
                 return ModalResult::Ok;
             });
             if (!item().isEditing())

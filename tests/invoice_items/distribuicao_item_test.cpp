@@ -225,7 +225,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
         naLuva([&](Janela&, DistribuicaoItem& dist) {
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
             dist.Detalhe().setPlano_contas_unificado(1);
-            dist.Detalhe().MainTable = &q;
+            dist.Detalhe().setMainTable(&q);
             q.edit();
             q.fieldByName(QStringLiteral("VALOR")).setAsFloat(100);
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
@@ -276,7 +276,7 @@ TEST_F(DistribuicaoDoItem, F3NaTabelaAbreAsTabelasDeRateio)
         dist.Edit2->setFocus();
         int linhas = -1;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& janela) {
-            platform::db::Query& q = *static_cast<TF_PesquisaGlobal2&>(janela).Query;
+            platform::db::Query& q = static_cast<TF_PesquisaGlobal2&>(janela).Query();
             linhas = q.recordCount();
             EXPECT_TRUE(q.locate(QStringLiteral("Tabela"), 1));
             return ModalResult::Ok;
@@ -484,11 +484,11 @@ TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
             d.btnLocalizarClick();
             EXPECT_EQ(marcadas(), 0);
             // the search runs through the list's filter: its last criterion stays in force
-            d.ULTIMO_CRITERIO_Filtro = QStringLiteral("DESPESA_VALOR = 120");
+            d.setULTIMO_CRITERIO_Filtro(QStringLiteral("DESPESA_VALOR = 120"));
             d.component<platform::ui::Edit>("edPesquisa")->setText(QStringLiteral("501"));
             d.btnLocalizarClick();
             EXPECT_EQ(d.Q_ViagemDespesa().recordCount(), 1);
-            EXPECT_EQ(d.ULTIMA_CONDICAO_EXTRA, QStringLiteral("UPPER(X.ID_CTE_VIAGEM) = :VALOR_PESQUISA"));
+            EXPECT_EQ(d.ULTIMA_CONDICAO_EXTRA(), QStringLiteral("UPPER(X.ID_CTE_VIAGEM) = :VALOR_PESQUISA"));
             return ModalResult::Cancel;
         });
         dist.btnDespesaClick();
@@ -527,7 +527,7 @@ TEST_F(DistribuicaoDoItem, ContasDaAplicacaoDiretaSaoAsDoGrupoDoMaterial)
             j.Itens().Editor.setReferenciada(c.referenciada);
             TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dlg = dist.Detalhe();
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
-            dlg.MainTable = &q;
+            dlg.setMainTable(&q);
             dlg.setPlano_contas_unificado(0);   // the group's lists, not the chart's, decide
             q.edit();
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
@@ -566,7 +566,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
             j.Itens().Editor.setReferenciada(c.referenciada);
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
             dist.Detalhe().setPlano_contas_unificado(1);
-            dist.Detalhe().MainTable = &q;
+            dist.Detalhe().setMainTable(&q);
             q.edit();
             q.fieldByName(QStringLiteral("VALOR")).setAsFloat(100);
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));

@@ -61,14 +61,14 @@ protected:
         QStringList linhas;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal&>(p);
-            s.Query->close();
-            s.Query->paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
-            s.Query->open();
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                linhas << s.Query->field(0).asString() + QStringLiteral(": ") + s.Query->field(1).asString();
+            s.Query().close();
+            s.Query().paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
+            s.Query().open();
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                linhas << s.Query().field(0).asString() + QStringLiteral(": ") + s.Query().field(1).asString();
             if (escolha.isNull())
                 return ModalResult::Cancel;
-            EXPECT_TRUE(s.Query->locate(s.Query->field(0).fieldName(), escolha));
+            EXPECT_TRUE(s.Query().locate(s.Query().field(0).fieldName(), escolha));
             return ModalResult::Ok;
         });
         clique();
@@ -219,7 +219,7 @@ TEST_F(FrotasDoItem, SaidasDoBemEDasOrdensDeServico)
     noItem(4161, 1021, [&](Janela&, DistribuicaoItem& dist) {
         Detalhe& dlg = dist.Detalhe();
         platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
-        dlg.MainTable = &q;
+        dlg.setMainTable(&q);
         q.append();
         {
             // commitment 3101 takes cost objects 10 and 11 of company 1

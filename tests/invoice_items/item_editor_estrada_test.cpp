@@ -198,9 +198,9 @@ TEST_F(EstradaDoItem, RetornoDeArmazenagemNomeiaARemessaEGrava)
             // the search
             tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& p) {
                 auto& d = static_cast<TF_PesquisaGlobal2&>(p);
-                for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                    oferecidas << d.Query->field(0).asString();
-                d.Query->first();
+                for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                    oferecidas << d.Query().field(0).asString();
+                d.Query().first();
                 return ModalResult::Ok;
             });
             j.component<platform::ui::SpeedButton>("btnNotaRemessa")->click();
@@ -421,7 +421,7 @@ TEST_F(EstradaDoItem, PesquisaDeMaterialPintaBloqueadosEFiltraPeloBoletim)
             tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& p) {
                 auto& d = static_cast<TF_PesquisaGlobal2&>(p);
                 EXPECT_TRUE(bool(d.DBGrid1()->onCustomDrawCell));
-                platform::db::Query& q = *d.Query;
+                platform::db::Query& q = d.Query();
                 int linha = 0;
                 for (q.first(); !q.eof(); q.next(), ++linha) {
                     oferecidos << q.fieldByName(QStringLiteral("Código")).asString();

@@ -529,10 +529,10 @@ TEST_F(EditorItem, PesquisaDeAlmoxarifadoSoDaEmpresaDaNotaComEstoqueAtivo)
         QStringList codigos;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal&>(p);
-            if (!s.Query->active())
-                s.Query->open();
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                codigos << s.Query->fieldByName(QStringLiteral("Código")).asString();
+            if (!s.Query().active())
+                s.Query().open();
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                codigos << s.Query().fieldByName(QStringLiteral("Código")).asString();
             return ModalResult::Cancel;
         });
         j.b_almoxarifadoClick();

@@ -157,7 +157,7 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
                        {nota});
     platform::db::Query& q = cabecalho();
     ASSERT_EQ(korva::test::abreSoANota(q, nota), 1);
-    e().MainTable = &q;
+    e().setMainTable(&q);
     e().PreparaNota();
     item().first();
     for (const char* lido : {"CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM", "PERMITIR_ALIQUOTAS_DIVERSAS", "DESC_CATEGORIA"})
@@ -194,7 +194,7 @@ TEST_F(ItensNota, EditorSemTelaLeOsItensQuandoOsPedem)
     }
     EXPECT_EQ(lidosSemTela, lidosNaTela);
 
-    semTela->MainTable = &q;
+    semTela->setMainTable(&q);
     semTela->show();
     QCoreApplication::processEvents();
     QStringList livrosMostrados, descricoesMostradas;
@@ -868,7 +868,7 @@ TEST_F(ItensNota, EditorDoItemConstruidoSoNoPrimeiroUsoComOQueARenovacaoDeixou)
         r.codigoFornecedor = j.component<platform::ui::Edit>("Edit1")->text();
         r.codigoSoLeitura = j.component<platform::ui::Edit>("Edit1")->isReadOnly();
         r.busca = j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled();
-        r.tabelaItens = j.MainTable == &item();
+        r.tabelaItens = j.MainTable() == &item();
         r.custoAnterior = j.Custo_medio_unit_old();
         r.custoAtual = j.Custo_medio_unit_new();
         r.serieAberta = j.Q_SeriePlaca().active();

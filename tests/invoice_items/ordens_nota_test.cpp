@@ -90,8 +90,8 @@ protected:
     {
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&oferecidas](Form& p) {
             auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-            for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
-            d.Query->first();
+            for (d.Query().first(); !d.Query().eof(); d.Query().next()) oferecidas << d.Query().field(0).asString();
+            d.Query().first();
             return ModalResult::Ok;
         });
     }
@@ -121,7 +121,7 @@ TEST_F(OrdensDaNota, EditorSemTelaMontaOsGruposAoSerMostrado)
         bool historico = false, menu = false;
     };
     const auto mostra = [&](TF_Nota_Entrada_Detalhe_Novo& e) {
-        e.MainTable = &q;
+        e.setMainTable(&q);
         e.show();
         QCoreApplication::processEvents();
         AbaOrdensNota& a = *AbaOrdensNota::DoEditor(e);
@@ -326,14 +326,14 @@ TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
     QStringList oferecidas, prazos;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next()) {
-            oferecidas << d.Query->field(1).asString();
-            prazos << d.Query->fieldByName(QStringLiteral("Prazo Pagamento")).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next()) {
+            oferecidas << d.Query().field(1).asString();
+            prazos << d.Query().fieldByName(QStringLiteral("Prazo Pagamento")).asString();
         }
-        d.Query->first();
+        d.Query().first();
         return ModalResult::Ok;
     });
-    a.Detalhe().MainTable = &a.Q_Ordem_Compra_Entregue;
+    a.Detalhe().setMainTable(&a.Q_Ordem_Compra_Entregue);
     a.Detalhe().b_pesquisaClick();
     // 504 is another supplier's, 505 is on the open invoice 4151
     EXPECT_EQ(oferecidas, (QStringList{"OC-2026-501", "OC-2026-502", "OC-2026-503"}));

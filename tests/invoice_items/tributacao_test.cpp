@@ -890,7 +890,7 @@ TEST_F(Tributacao, BotoesDePesquisaAbremSuasListasEPoemOCodigo)
             QVariant escolhido;
             tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& janela) {
                 auto& d = static_cast<TF_PesquisaGlobal2&>(janela);
-                platform::db::Query& q = *d.Query;
+                platform::db::Query& q = d.Query();
                 linhas = q.recordCount();
                 if (p.ligado) {
                     const QString valor = f(p.ligado).asString();

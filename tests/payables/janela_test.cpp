@@ -102,7 +102,7 @@ protected:
         q().insert();
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(banco);
         f("MODALIDADE_PAGAMENTO").setAsString(codigo);
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->setLeiaute_pagfor("CNAB 240");
         janela->FormShow();
     }
@@ -111,7 +111,7 @@ protected:
     {
         q().first();
         q().edit();
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->FormShow();
     }
     template <class T = QWidget> T* w(const char* nome) { return janela->component<T>(QString::fromLatin1(nome)); }
@@ -741,10 +741,10 @@ TEST_F(EditorModalidade, PesquisaDeBancoPeloBotaoEPorF3RodaASaidaDoEdit)
         tui::modal().when("F_PesquisaGlobal", [&oferecidos, codigo](ui::Form& p) {
             auto& d = static_cast<TF_PesquisaGlobal&>(p);
             oferecidos.clear();
-            for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                oferecidos << d.Query->field(1).asString();
-            for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                if (d.Query->field(1).asFloat() == codigo)
+            for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                oferecidos << d.Query().field(1).asString();
+            for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                if (d.Query().field(1).asFloat() == codigo)
                     return ModalResult::Ok;
             return ModalResult::Cancel;
         });
@@ -844,8 +844,8 @@ TEST_F(EditorModalidade, FilialDoCitibankPesquisadaEMostrada)
     EXPECT_FALSE(w("pnlFilialCCCtb")->isHidden()) << "a cheque order shows the branch";
     tui::modal().when("F_PesquisaGlobal", [](ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            if (d.Query->field(0).asString() == "021")
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            if (d.Query().field(0).asString() == "021")
                 return ModalResult::Ok;
         return ModalResult::Cancel;
     });
@@ -866,8 +866,8 @@ TEST_F(EditorModalidade, CodigoDePagamentoPesquisadoEBotoesDeLimpar)
     nova(341, "17");
     tui::modal().when("F_PesquisaGlobal", [](ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            if (d.Query->field(0).asInteger() == 2631)
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            if (d.Query().field(0).asInteger() == 2631)
                 return ModalResult::Ok;
         return ModalResult::Cancel;
     });
@@ -972,7 +972,7 @@ TEST_F(EditorModalidade, FormasDoPagforEDoHsbcSoPeloMouse)
         q().insert();
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
         f("MODALIDADE_PAGAMENTO").setAsString("03");
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->setLeiaute_pagfor(c.leiaute);
         janela->FormShow();
         auto* combo = w<QComboBox>(c.combo);
@@ -1003,7 +1003,7 @@ TEST_F(EditorModalidade, FormaDoPagforEDoHsbcNaoRepoeOFavorecido)
         q().insert();
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(c.banco);
         f("MODALIDADE_PAGAMENTO").setAsString("01");
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->setLeiaute_pagfor(c.leiaute);
         janela->FormShow();
         ASSERT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
@@ -1085,10 +1085,10 @@ TEST_F(EditorModalidade, TipoDeCodigoDeBarrasPesquisadoPeloBancoDoBoletoEBotaoDe
     QStringList oferecidos;
     tui::modal().when("F_PesquisaGlobal", [&](ui::Form& p) {
         auto& d = static_cast<TF_PesquisaGlobal&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            oferecidos << d.Query->field(1).asString();
-        for (d.Query->first(); !d.Query->eof(); d.Query->next())
-            if (d.Query->field(1).asInteger() == 5)
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            oferecidos << d.Query().field(1).asString();
+        for (d.Query().first(); !d.Query().eof(); d.Query().next())
+            if (d.Query().field(1).asInteger() == 5)
                 return ModalResult::Ok;
         return ModalResult::Cancel;
     });
@@ -1211,8 +1211,8 @@ TEST_F(EditorModalidade, CodigosGpsDoUnibancoPesquisadosPorCodigoOuTipo)
     auto escolheCodigo = [](const char* codigo) {
         return [codigo](ui::Form& p) {
             auto& d = static_cast<TF_PesquisaGlobal&>(p);
-            for (d.Query->first(); !d.Query->eof(); d.Query->next())
-                if (d.Query->field(0).asString() == QLatin1String(codigo)) return ModalResult::Ok;
+            for (d.Query().first(); !d.Query().eof(); d.Query().next())
+                if (d.Query().field(0).asString() == QLatin1String(codigo)) return ModalResult::Ok;
             return ModalResult::Cancel;
         };
     };
@@ -1240,7 +1240,7 @@ TEST_F(EditorModalidade, LeiauteDoBoletoPagforRotuladoERodaASaidaDoBanco)
     q().insert();
     f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
     f("MODALIDADE_PAGAMENTO").setAsString("31");
-    janela->MainTable = &q();
+    janela->setMainTable(&q());
     janela->setLeiaute_pagfor("CNAB 500");
     janela->FormShow();
     auto* grupo = w<ui::RadioGroup>("rg_Linha_Barra");
@@ -1277,7 +1277,7 @@ TEST_F(EditorModalidade, BoletoDeTerceiroDoPagforRodaASaidaDoBanco)
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
         f("MODALIDADE_PAGAMENTO").setAsString(c.escolhido ? "01" : "31");
         f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->setLeiaute_pagfor("PAGFOR");
         janela->FormShow();
         f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
@@ -1742,7 +1742,7 @@ TEST_F(EditorModalidade, BoletoDigitadoEmCadaPaginaConfereEVoltaAoSeuEdit)
         f("MODALIDADE_PAGAMENTO").setAsString(p.codigo);
         f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
         f("ID_TIPO_CODBAR").setAsFloat(1);
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->setLeiaute_pagfor(QString::fromLatin1(p.leiaute));
         if (!mostrada) tui::showActive(janela.get()), mostrada = true;
         else janela->FormShow();
@@ -1799,7 +1799,7 @@ TEST_F(EditorModalidade, ExibicaoDoPixLimpaContaEOQueAFormaNaoUsa)
         f("TIPO_CHAVE").setAsString("02");
         f("CHAVE_PIX").setAsString("financeiro@boaesperanca.com.br");
         f("PIX_QRCODE").setAsString("00020126360014BR.GOV.BCB.PIX");
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->FormShow();
         for (const char* n : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
                               "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
@@ -1830,7 +1830,7 @@ TEST_F(EditorModalidade, GradeDoBoletoSemLinhasNovasELeiauteDaInstrucao)
     janela->setLeiaute_pagfor("CNAB 240");
     q().insert();
     f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
-    janela->MainTable = &q();
+    janela->setMainTable(&q());
     janela->FormShow();
     EXPECT_EQ(janela->leiaute_pagfor(), "CNAB 240");
     EXPECT_TRUE(w<ui::PageControl>("PageControl1")->page("TabBradescoCNAB240")->tabVisible());
@@ -1877,7 +1877,7 @@ TEST_F(EditorModalidade, BancosDeListaSaidaDoBoletoRotulosETipoDeChave)
         f("CODIGO_BANCO_MODALIDADE").setAsFloat(41);
         f("MODALIDADE_PAGAMENTO").setAsString("45");
         f("TIPO_CHAVE").setAsString(c.tipoChave);
-        janela->MainTable = &q();
+        janela->setMainTable(&q());
         janela->FormShow();
         for (const char* n : {"edtBanrisulAgenciaFornecedor", "edtBanrisulContaCorrenteFornecedor"})
             EXPECT_EQ(ui::isReadOnly(w(n)), c.travada) << n;
@@ -2023,7 +2023,7 @@ TEST_F(EditorModalidade, ExibicaoAplicaAFormaDoBancoDoBrasil)
     f("MODALIDADE_PAGAMENTO").setAsString("10");
     f("DESCRICAO_MODALIDADE").setAsString("OP à disposição");
     f("CODIGO_PARAMETRO_PAG_INSS").setAsFloat(2100);
-    janela->MainTable = &q();
+    janela->setMainTable(&q());
     janela->FormShow();
     EXPECT_EQ(w<QComboBox>("dbFormaLancamento")->currentIndex(), 5);
     EXPECT_TRUE(f("CODIGO_BANCO_FORNECEDOR").isNull()) << "the payment order has no payee account";

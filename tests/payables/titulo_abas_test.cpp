@@ -67,7 +67,7 @@ protected:
     {
         const double k = chaveDe(onde);
         lista->AbrePorChave(k);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         e().Modalidades().abre(k);
         e().Q_HistoricoOcorrencia().close();
         e().Q_HistoricoOcorrencia().paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);

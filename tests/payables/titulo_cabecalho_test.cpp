@@ -59,7 +59,7 @@ protected:
     {
         const double k = chaveDe(onde);
         lista->AbrePorChave(k);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         q().edit();
         e().FormShowTitulo();
         return k;
@@ -75,8 +75,8 @@ protected:
     void escolhe(const char* janela, int coluna, const QVariant& valor, QStringList* oferecidos = nullptr)
     {
         tui::modal().when(janela, [=](ui::Form& w) {
-            db::Query* d = std::string(janela) == "F_PesquisaGlobal5" ? static_cast<TF_PesquisaGlobal5&>(w).Query.get()
-                                                                        : static_cast<TF_PesquisaGlobal&>(w).Query.get();
+            db::Query* d = std::string(janela) == "F_PesquisaGlobal5" ? &static_cast<TF_PesquisaGlobal5&>(w).Query()
+                                                                        : &static_cast<TF_PesquisaGlobal&>(w).Query();
             if (oferecidos) {
                 oferecidos->clear();
                 for (d->first(); !d->eof(); d->next()) *oferecidos << d->field(coluna).asString();
@@ -131,7 +131,7 @@ TEST_F(CabecalhoTitulo, PesquisaDoFavorecidoComOFornecedorLigado)
     QString texto;
     QStringList oferecidos;
     tui::modal().when("F_PesquisaGlobal5", [&](ui::Form& w) {
-        db::Query& d = *static_cast<TF_PesquisaGlobal5&>(w).Query;
+        db::Query& d = static_cast<TF_PesquisaGlobal5&>(w).Query();
         texto = d.sql().text();
         for (d.first(); !d.eof(); d.next()) oferecidos << d.field(0).asString();
         return d.locate(d.field(0).fieldName(), 102) ? ModalResult::Ok : ModalResult::Cancel;
@@ -148,7 +148,7 @@ TEST_F(CabecalhoTitulo, PesquisaDoFavorecidoComOFornecedorLigado)
 TEST_F(CabecalhoTitulo, OrigemDeUmTituloNovoTravaAEmpresaDasNotas)
 {
     lista->AbrePorChave(1);
-    e().MainTable = &q();
+    e().setMainTable(&q());
     q().insert();
     e().FormShowTitulo();
     struct Caso { int posicao; bool empresa; };
@@ -281,7 +281,7 @@ TEST_F(CabecalhoTitulo, LocalDeCobrancaDoUsuarioNosTitulosDaNota)
         if (c.comParametro)
             conn().execute("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local) VALUES ('korva', 1, 2)");
         lista->AbrePorChave(1);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         q().insert();
         f("ORIGEM").setAsString(QString::fromLatin1(c.origem));
         e().component<platform::ui::DBEdit>("DBEdit13")->setEnabled(true);
@@ -301,7 +301,7 @@ TEST_F(CabecalhoTitulo, EmpresaDigitadaTrazOLocalDeCobrancaDoUsuario)
     conn().execute("DELETE FROM korva_fin.parametro_local_cobranca");
     conn().execute("INSERT INTO korva_fin.parametro_local_cobranca (usuario, codigo_empresa, codigo_empresa_local) VALUES ('korva', 2, 1)");
     lista->AbrePorChave(1);
-    e().MainTable = &q();
+    e().setMainTable(&q());
     q().insert();
     f("ORIGEM").setAsString(QStringLiteral("M"));
     f("CODIGO_EMPRESA_LOCAL").setAsInteger(2);
@@ -326,7 +326,7 @@ TEST_F(CabecalhoTitulo, VencimentoVazioRecusadoTambemSemEdicao)
     const double k = chaveDe("data_baixa IS NULL");
     conn().execute("UPDATE korva_fin.titulo_pagar SET data_vencimento = NULL WHERE sequencial_titulo_pagar = :1", {k});
     lista->AbrePorChave(k);
-    e().MainTable = &q();
+    e().setMainTable(&q());
     ASSERT_EQ(q().state(), db::DatasetState::Browse);
     tui::dialogs().expect(MsgKind::Information, "Atenção! Informe a data de vencimento! ");
     EXPECT_THROW(e().DBDateEdit3Exit(), db::Abort);
@@ -345,7 +345,7 @@ TEST_F(CabecalhoTitulo, MetodoCAbreOLocalDeCobrancaPeloVencimentoOuIntegracao)
                        " situacao_aprovacao = :3 WHERE sequencial_titulo_pagar = :4",
                        {c.diasAteVencer, c.recno, QString::fromLatin1(c.situacao), k});
         lista->AbrePorChave(k);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         q().edit();
         e().component<platform::ui::DBEdit>("DBEdit13")->setEnabled(!c.aberto);
         e().aplicaMetodoC();

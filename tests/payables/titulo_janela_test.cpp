@@ -325,7 +325,7 @@ TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
     conn().execute("UPDATE korva_fin.titulo_pagar SET numero_titulo = 'PARC/1' WHERE sequencial_titulo_pagar = :1", {k});
     lista->AbrePorChave(k);
     TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
-    e.MainTable = &q();
+    e.setMainTable(&q());
     q().edit();
     TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(false);
@@ -373,7 +373,7 @@ TEST_F(ListaTitulos, ParcelasConferemADistribuicaoComoOEditor)
         SCOPED_TRACE(c.nome);
         lista->AbrePorChave(k);
         TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
-        e.MainTable = &q();
+        e.setMainTable(&q());
         e.setAtivaOuDesativa(c.paraAlterar);
         TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
         d.Prepara(false);
@@ -402,7 +402,7 @@ TEST_F(ListaTitulos, ParcelasProcuramOLocalDasPrevisoesPorF3)
     F_PesquisaGlobal2 = &pesquisa;
     lista->AbrePorChave(chaveDe("HIST-0031"));
     TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
-    e.MainTable = &q();
+    e.setMainTable(&q());
     TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(false);
     d.component<ui::RadioGroup>("cxRadioGroup1")->setItemIndex(1);
@@ -410,7 +410,7 @@ TEST_F(ListaTitulos, ParcelasProcuramOLocalDasPrevisoesPorF3)
     auto* local = d.component<ui::Edit>("EditEmpresaLocal");
     local->clear();
     tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form&) {
-        return pesquisa.Query->locate(pesquisa.Query->field(0).fieldName(), 2) ? ModalResult::Ok : ModalResult::Cancel;
+        return pesquisa.Query().locate(pesquisa.Query().field(0).fieldName(), 2) ? ModalResult::Ok : ModalResult::Cancel;
     });
     QTest::keyClick(local, Qt::Key_F3);
     EXPECT_EQ(local->text(), "2");
@@ -425,7 +425,7 @@ TEST_F(ListaTitulos, ParcelasDeContratoMostramOTotalDaSerie)
     const double k = chaveDe("HIST-0031");   // 1,500.00
     lista->AbrePorChave(k);
     TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
-    e.MainTable = &q();
+    e.setMainTable(&q());
     lista->setV_ValorContrato(4000);
     TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(true);
@@ -444,7 +444,7 @@ TEST_F(ListaTitulos, RecarregarTituloNaoEscreveNaTabelaDeChaves)
     const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE data_baixa IS NULL").toDouble();
     lista->AbrePorChave(k);
     TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
-    e.MainTable = &q();
+    e.setMainTable(&q());
     const double valor = f("VALOR").asFloat();
     conn().execute("UPDATE korva_fin.titulo_pagar SET valor = valor + 10 WHERE sequencial_titulo_pagar = :1", {k});
     const int chaves = conn().scalar("SELECT COUNT(*) FROM korva.clausula_in").toInt();
@@ -549,7 +549,7 @@ protected:
                           " AND EXISTS (SELECT 1 FROM korva_fin.custo_titulo_pagar c WHERE c.sequencial_titulo_pagar = t.sequencial_titulo_pagar)")
                 .toDouble();
         lista->AbrePorChave(k);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         e().AbreCustos();
         q().edit();
     }
@@ -620,8 +620,8 @@ TEST_F(LinhasDeCusto, PesquisasDeEmpenhoEObjetoComValoresLigados)
             db::Query& l = e().Q_Custo_Titulo_Pagar();
             l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(p.empenho));
             tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form&) {
-                texto = pesquisa.Query->sql().lines();
-                oferecidos = pesquisa.Query->recordCount();
+                texto = pesquisa.Query().sql().lines();
+                oferecidos = pesquisa.Query().recordCount();
                 return ModalResult::Cancel;
             });
             w.component<platform::ui::SpeedButton>(QString::fromLatin1(p.botao))->click();
@@ -1232,7 +1232,7 @@ TEST_F(ListaTitulos, ParcelasMostramCadaTituloAntesDoSeuValor)
     const double k = chaveDe("HIST-0031");   // 1,500.00
     lista->AbrePorChave(k);
     TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe();
-    e.MainTable = &q();
+    e.setMainTable(&q());
     TF_GerarParcelasContasPagar& d = *e.component<TF_GerarParcelasContasPagar>("F_GerarParcelasContasPagar");
     d.Prepara(false);
     d.show();
@@ -1268,7 +1268,7 @@ TEST_F(ListaTitulos, GravarRecusaNumeroOuEspecieVaziosSemEscrever)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.campo);
         lista->AbrePorChave(k);
-        e.MainTable = &q();
+        e.setMainTable(&q());
         q().edit();
         f(c.campo).setAsString(QString());
         tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.mensagem));

@@ -29,7 +29,7 @@ protected:
         lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
         k = conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = 'HIST-0031'").toDouble();
         lista->AbrePorChave(k);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         q().edit();
         e().FormShowTitulo();
     }

@@ -43,7 +43,7 @@ protected:
     {
         const double k = chaveDe(numero);
         lista->AbrePorChave(k);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         q().edit();
         e().FormShowTitulo();
         return k;
@@ -141,7 +141,7 @@ TEST_F(MoedaTitulo, AberturaDeUmTituloEmEuroEMoedaVazia)
     // hidden and the record left as read.
     conn().execute("UPDATE korva_fin.titulo_pagar SET valor_carteira = 970 WHERE numero_titulo = 'HIST-0031'");
     lista->AbrePorChave(chaveDe("HIST-0031"));
-    e().MainTable = &q();
+    e().setMainTable(&q());
     e().FormShowTitulo();
     EXPECT_TRUE(e().component<platform::ui::GroupBox>("pnlFechamentoCambio")->isHidden());
     EXPECT_FALSE(q().isEditing());
@@ -189,7 +189,7 @@ TEST_F(MoedaTitulo, ValoresDeUmTituloNovoPelaTaxaDaMoeda)
         {"contrato: o cambio do titulo", 2, "T", 5.5, 100, 540.15, 540.15, 5.5, 5.312},
     };
     lista->AbrePorChave(1);
-    e().MainTable = &q();
+    e().setMainTable(&q());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         q().insert();

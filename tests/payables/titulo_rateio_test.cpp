@@ -45,7 +45,7 @@ protected:
     void abre(double chave)
     {
         lista->AbrePorChave(chave);
-        e().MainTable = &q();
+        e().setMainTable(&q());
         e().AbreCustos();
         q().edit();
     }
@@ -218,7 +218,7 @@ TEST_F(RateioTitulo, TabelaDeRateioPreencheAsLinhasDoTitulo)
     F_PesquisaGlobal5 = p5.get();
     tui::modal().when("F_PesquisaGlobal5", [](ui::Form& w) {
         auto& d = static_cast<TF_PesquisaGlobal5&>(w);
-        return d.Query->locate(d.Query->field(0).fieldName(), 1) ? ModalResult::Ok : ModalResult::Cancel;
+        return d.Query().locate(d.Query().field(0).fieldName(), 1) ? ModalResult::Ok : ModalResult::Cancel;
     });
     e().SpeedButton4Click();
     EXPECT_EQ(e().component<platform::ui::Edit>("Edit2")->text(), "1");

@@ -471,8 +471,8 @@ TEST_F(ImpressaoNota, ReciboDeMateriaisPelaConfirmacaoEPeloDialogoDeImpressao)
         korva::test::ui::modal().when(QStringLiteral("F_Login_Confirmacao"), [&](platform::ui::Form& f) {
             auto& l = static_cast<TF_Login_Confirmacao&>(f);
             EXPECT_FALSE(l.Usuario()->isEnabled()) << "the user is the session's";
-            l.conectou = c.conecta;
-            l.current_user = QStringLiteral("CONFERENTE");
+            l.setConectou(c.conecta);
+            l.setCurrent_user(QStringLiteral("CONFERENTE"));
             return c.conecta ? platform::ui::ModalResult::Ok : platform::ui::ModalResult::Cancel;
         });
         if (c.conecta) {

@@ -119,10 +119,10 @@ TEST_F(LayoutNotaFiscal, ListaDaOIdNaInclusaoERecusaDescricaoRepetida)
     qint64 idNaInclusao = 0;
     korva::test::ui::modal().when(QStringLiteral("F_LayoutNotaFiscalDetalhe"), [&](ui::Form& f) {
         auto& editor = static_cast<TF_LayoutNotaFiscalDetalhe&>(f);
-        idNaInclusao = janela.MainTable->fieldByName(QStringLiteral("ID_LAYOUT_NOTA_FISCAL")).asInteger();
-        janela.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setValue(QStringLiteral("FORMULARIO PADRAO 180MM"));
+        idNaInclusao = janela.MainTable()->fieldByName(QStringLiteral("ID_LAYOUT_NOTA_FISCAL")).asInteger();
+        janela.MainTable()->fieldByName(QStringLiteral("DESCRICAO")).setValue(QStringLiteral("FORMULARIO PADRAO 180MM"));
         EXPECT_THROW(editor.GravaLayout(), db::Error) << "the description another layout has";
-        janela.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setValue(QStringLiteral("FORMULARIO CONTINUO"));
+        janela.MainTable()->fieldByName(QStringLiteral("DESCRICAO")).setValue(QStringLiteral("FORMULARIO CONTINUO"));
         editor.GravaLayout();
         return ModalResult::Ok;
     });

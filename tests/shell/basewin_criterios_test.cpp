@@ -63,13 +63,13 @@ protected:
     bool filtra(const std::vector<Linha>& linhas)
     {
         TF_FiltroGlobal2 f;
-        preenche(*f.Q_Criterio, linhas);
+        preenche(f.Q_Criterio(), linhas);
         tui::modal().when("F_FiltroGlobal2", [&](Form&) {
             f.B_OKClick();
             return ModalResult::Ok;
         });
         f.Filtro(q);
-        return f.OK;
+        return f.OK();
     }
 };
 
@@ -133,14 +133,14 @@ TEST_F(Criterios, PadraoEmCampoDeDataDaMensagemDeDataENaoMudaNada)
 {
     const QStringList antes = q.sql().lines();
     TF_FiltroGlobal2 f;
-    preenche(*f.Q_Criterio, {{"E", "DATA", "INICIADO", "01/02", ""}});
+    preenche(f.Q_Criterio(), {{"E", "DATA", "INICIADO", "01/02", ""}});
     tui::modal().when("F_FiltroGlobal2", [&](Form&) {
         f.B_OKClick();
         return ModalResult::Ok;
     });
     tui::dialogs().expect(MsgKind::Error, "Data Inválida!\n\rFormato válido : DD/MM/AAAA");
     EXPECT_THROW(f.Filtro(q), platform::db::Abort);
-    EXPECT_FALSE(f.OK);
+    EXPECT_FALSE(f.OK());
     EXPECT_EQ(q.sql().lines(), antes);
 }
 
@@ -161,21 +161,21 @@ TEST_F(Criterios, NovaLinhaTemConectorOperadorECampoPadrao)
 {
     TF_FiltroGlobal2 f;
     tui::modal().when("F_FiltroGlobal2", [&](Form&) {
-        f.Q_Criterio->append();
-        EXPECT_EQ(f.Q_Criterio->fieldByName("CONECTOR").asString(), "E");
-        EXPECT_EQ(f.Q_Criterio->fieldByName("OPERADOR").asString(), "IGUAL");
-        EXPECT_EQ(f.Q_Criterio->fieldByName("CAMPO").asString(), "ID");
-        f.Q_Criterio->fieldByName("VALOR1").setAsString("1");
-        f.Q_Criterio->fieldByName("VALOR2").setAsString("2");
-        f.Q_Criterio->fieldByName("OPERADOR").setAsString("MAIOR");
-        EXPECT_TRUE(f.Q_Criterio->fieldByName("VALOR2").isNull());
-        f.Q_Criterio->fieldByName("OPERADOR").setAsString("NULO");
-        EXPECT_TRUE(f.Q_Criterio->fieldByName("VALOR1").isNull());
-        f.Q_Criterio->cancel();
+        f.Q_Criterio().append();
+        EXPECT_EQ(f.Q_Criterio().fieldByName("CONECTOR").asString(), "E");
+        EXPECT_EQ(f.Q_Criterio().fieldByName("OPERADOR").asString(), "IGUAL");
+        EXPECT_EQ(f.Q_Criterio().fieldByName("CAMPO").asString(), "ID");
+        f.Q_Criterio().fieldByName("VALOR1").setAsString("1");
+        f.Q_Criterio().fieldByName("VALOR2").setAsString("2");
+        f.Q_Criterio().fieldByName("OPERADOR").setAsString("MAIOR");
+        EXPECT_TRUE(f.Q_Criterio().fieldByName("VALOR2").isNull());
+        f.Q_Criterio().fieldByName("OPERADOR").setAsString("NULO");
+        EXPECT_TRUE(f.Q_Criterio().fieldByName("VALOR1").isNull());
+        f.Q_Criterio().cancel();
         return ModalResult::Cancel;
     });
     f.Filtro(q);
-    EXPECT_FALSE(f.OK);
+    EXPECT_FALSE(f.OK());
 }
 
 // ---- variant-5 browse window
@@ -184,7 +184,7 @@ class Navegador5 : public TF_EntryGrid5 {
 public:
     Navegador5() : TF_EntryGrid5(nullptr, QStringLiteral("F_Teste"))
     {
-        MainTable->sql().setLines(SqlMarcado);
+        MainTable()->sql().setLines(SqlMarcado);
         finishCreate();
     }
     ~Navegador5() override { runDestroy(); }
@@ -202,8 +202,8 @@ TEST_F(BaseJanelas, Navegador5BotoesSeguemDireitosELinhas)
     EXPECT_TRUE(w.B_Print->isEnabled());
 
     exec("DELETE FROM korva.teste_registro");
-    w.MainTable->close();
-    w.MainTable->open();
+    w.MainTable()->close();
+    w.MainTable()->open();
     EXPECT_FALSE(w.B_Altera->isEnabled());
     EXPECT_FALSE(w.B_Print->isEnabled());
     EXPECT_FALSE(w.Imprime1->isEnabled());
@@ -215,24 +215,24 @@ TEST_F(BaseJanelas, Navegador5GuardaOsCriteriosDoFiltroAceitoENaoDoCancelado)
     w.FormShow();
     tui::modal().when("F_FiltroGlobal2", [&](Form& f) {
         auto& d = static_cast<TF_FiltroGlobal2&>(f);
-        preenche(*d.Q_Criterio, {{"E", "NOME", "CONTENDO", "ALFA", ""}});
+        preenche(d.Q_Criterio(), {{"E", "NOME", "CONTENDO", "ALFA", ""}});
         d.B_OKClick();
         return ModalResult::Ok;
     });
     w.B_FiltroClick();
-    EXPECT_EQ(w.MainTable->recordCount(), 2);
-    EXPECT_EQ(w.Q_Criterio_Filtro2->recordCount(), 1);
+    EXPECT_EQ(w.MainTable()->recordCount(), 2);
+    EXPECT_EQ(w.Q_Criterio_Filtro2().recordCount(), 1);
 
     tui::modal().when("F_FiltroGlobal2", [&](Form& f) {
         auto& d = static_cast<TF_FiltroGlobal2&>(f);
-        EXPECT_EQ(d.Q_Criterio->recordCount(), 1);   // handed the earlier criteria
-        d.Q_Criterio->first();
-        d.Q_Criterio->remove();
+        EXPECT_EQ(d.Q_Criterio().recordCount(), 1);   // handed the earlier criteria
+        d.Q_Criterio().first();
+        d.Q_Criterio().remove();
         return ModalResult::Cancel;
     });
     w.B_FiltroClick();
-    EXPECT_EQ(w.Q_Criterio_Filtro2->recordCount(), 1);
-    EXPECT_EQ(w.MainTable->recordCount(), 2);
+    EXPECT_EQ(w.Q_Criterio_Filtro2().recordCount(), 1);
+    EXPECT_EQ(w.MainTable()->recordCount(), 2);
 }
 
 // ---- listings

@@ -51,36 +51,36 @@ protected:
 
 TEST_F(Relatorio5, SoOSqlDaSelecaoSimplesSegundaColunaEContendo)
 {
-    w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, VALOR FROM korva.teste_registro");
+    w.parametrosPesquisa().Sql = QStringLiteral("SELECT ID, NOME, VALOR FROM korva.teste_registro");
     auto lista = abre([&] {
         EXPECT_FALSE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlMultiplasSelecao"))));
         EXPECT_FALSE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlAtivo"))));
         EXPECT_EQ(w.ComboBox1->currentText(), "NOME");
         EXPECT_EQ(w.ComboBox2->currentText(), "Contendo");
-        w.Query->locate("ID", 3);
+        w.Query().locate("ID", 3);
         w.B_OKClick();
         return ModalResult::Ok;
     });
     ASSERT_TRUE(lista);
     EXPECT_EQ(*lista, QStringList{"3"});
-    EXPECT_TRUE(w.parametrosPesquisa.Sql.isEmpty());
+    EXPECT_TRUE(w.parametrosPesquisa().Sql.isEmpty());
 }
 
 TEST_F(Relatorio5, MultiplaSelecaoDevolveOsMarcadosDaColunaDepoisDeSel)
 {
-    w.parametrosPesquisa.Sql = QStringLiteral("SELECT 0 SEL, ID, NOME FROM korva.teste_registro ORDER BY ID");
-    w.parametrosPesquisa.utilizaMultiplasSelecao = true;
-    w.parametrosPesquisa.ResultField = 2;
+    w.parametrosPesquisa().Sql = QStringLiteral("SELECT 0 SEL, ID, NOME FROM korva.teste_registro ORDER BY ID");
+    w.parametrosPesquisa().utilizaMultiplasSelecao = true;
+    w.parametrosPesquisa().ResultField = 2;
     auto lista = abre([&] {
         EXPECT_EQ(w.ComboBox1->findText("SEL"), -1);
         w.b_SelecionarTodosClick();
-        w.Query->locate("ID", 2);
-        w.Query->edit();
-        w.Query->fieldByName("SEL").setAsInteger(0);
-        w.Query->post();
+        w.Query().locate("ID", 2);
+        w.Query().edit();
+        w.Query().fieldByName("SEL").setAsInteger(0);
+        w.Query().post();
         w.b_InverterSelecaoClick();
         w.b_InverterSelecaoClick();
-        EXPECT_EQ(w.Query->fieldByName("ID").asInteger(), 2);   // back on the remembered row
+        EXPECT_EQ(w.Query().fieldByName("ID").asInteger(), 2);   // back on the remembered row
         w.B_OKClick();
         return ModalResult::Ok;
     });
@@ -92,8 +92,8 @@ TEST_F(Relatorio5, MultiplaSelecaoDevolveOsMarcadosDaColunaDepoisDeSel)
 TEST_F(Relatorio5, MultiplaComUmaLinhaDevolveMesmoSemMarcaEComVariasNenhuma)
 {
     const QString sql = QStringLiteral("SELECT 0 SEL, ID, NOME FROM korva.teste_registro");
-    w.parametrosPesquisa.Sql = sql;
-    w.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    w.parametrosPesquisa().Sql = sql;
+    w.parametrosPesquisa().utilizaMultiplasSelecao = true;
     auto uma = abre([&] {
         w.ComboBox1->setCurrentText("NOME");
         w.Word_Search->setText("beta");
@@ -103,14 +103,14 @@ TEST_F(Relatorio5, MultiplaComUmaLinhaDevolveMesmoSemMarcaEComVariasNenhuma)
     ASSERT_TRUE(uma);
     EXPECT_EQ(*uma, QStringList{"2"});
 
-    w.parametrosPesquisa.Sql = sql;
-    w.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    w.parametrosPesquisa().Sql = sql;
+    w.parametrosPesquisa().utilizaMultiplasSelecao = true;
     auto nenhuma = abre([&] {
         // The text of the search box survives between uses: the first search found "beta".
-        EXPECT_EQ(w.Query->recordCount(), 1);
+        EXPECT_EQ(w.Query().recordCount(), 1);
         w.Word_Search->clear();
         w.B_LocalizaClick();
-        EXPECT_EQ(w.Query->recordCount(), 4);
+        EXPECT_EQ(w.Query().recordCount(), 4);
         w.B_OKClick();
         return ModalResult::Ok;
     });
@@ -120,19 +120,19 @@ TEST_F(Relatorio5, MultiplaComUmaLinhaDevolveMesmoSemMarcaEComVariasNenhuma)
 
 TEST_F(Relatorio5, FiltroDeAtivosPelasCaixas)
 {
-    w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM korva.teste_registro ORDER BY ID");
+    w.parametrosPesquisa().Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM korva.teste_registro ORDER BY ID");
     auto lista = abre([&] {
         EXPECT_TRUE(platform::ui::visibleFlag(w.findChild<platform::ui::Panel*>(QStringLiteral("pnlAtivo"))));
         EXPECT_EQ(w.ComboBox1->findText("ATIVO"), -1);
-        EXPECT_EQ(textos(*w.Query, "ID"), (QStringList{"1", "3", "4"}));   // the first search: active only
+        EXPECT_EQ(textos(w.Query(), "ID"), (QStringList{"1", "3", "4"}));   // the first search: active only
         w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(true);
         w.B_LocalizaClick();
-        EXPECT_EQ(w.Query->recordCount(), 4);
+        EXPECT_EQ(w.Query().recordCount(), 4);
         w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkAtivos"))->setChecked(false);
         w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(false);
         tui::dialogs().expect(MsgKind::Information, "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
         w.B_LocalizaClick();
-        EXPECT_EQ(w.Query->recordCount(), 4);   // unchanged
+        EXPECT_EQ(w.Query().recordCount(), 4);   // unchanged
         w.findChild<platform::ui::CheckBox*>(QStringLiteral("chkInativos"))->setChecked(true);
         w.Word_Search->setText("");
         w.B_LocalizaClick();   // the only inactive row: accepted
@@ -144,14 +144,14 @@ TEST_F(Relatorio5, FiltroDeAtivosPelasCaixas)
 
 TEST_F(Relatorio5, CancelarOuFalharNaoDevolveListaERestauraOsPadroes)
 {
-    w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME FROM korva.teste_registro");
-    w.parametrosPesquisa.DefaultField = 1;
+    w.parametrosPesquisa().Sql = QStringLiteral("SELECT ID, NOME FROM korva.teste_registro");
+    w.parametrosPesquisa().DefaultField = 1;
     EXPECT_FALSE(abre([] { return ModalResult::Cancel; }));
-    EXPECT_EQ(w.parametrosPesquisa.DefaultField.toInt(), 2);
+    EXPECT_EQ(w.parametrosPesquisa().DefaultField.toInt(), 2);
 
-    w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME FROM korva.tabela_que_nao_existe");
+    w.parametrosPesquisa().Sql = QStringLiteral("SELECT ID, NOME FROM korva.tabela_que_nao_existe");
     EXPECT_FALSE(w.Open());   // nothing shown
-    EXPECT_TRUE(w.parametrosPesquisa.Sql.isEmpty());
+    EXPECT_TRUE(w.parametrosPesquisa().Sql.isEmpty());
 }
 
 // ---- parameter dialogs
@@ -266,7 +266,7 @@ TEST_F(BaseJanelas, ExportarPdfAcrescentaExtensaoEPerguntaAntesDeSobrescrever)
     korva::test::TempDir dir;
     TF_Listagem5 listagem;
     TF_RelatorioExportar e;
-    e.ppRelatorio = &listagem.Relatorio();
+    e.setPpRelatorio(&listagem.Relatorio());
     e.findChild<QComboBox*>(QStringLiteral("cxComboFormaExportar"))->setCurrentText("PDF");
     e.findChild<QLineEdit*>(QStringLiteral("caminho"))->setText(dir.file("saida.pdf"));
     tui::dialogs().expect(MsgKind::Information, "Relatório exportado com sucesso");

@@ -140,18 +140,18 @@ protected:
     bool filtra(const char* conector, const char* campo, const char* operador, const char* valor1)
     {
         TF_FiltroGlobal2 f;
-        f.Q_Criterio->append();
-        f.Q_Criterio->fieldByName("CONECTOR").setAsString(QString::fromUtf8(conector));
-        f.Q_Criterio->fieldByName("CAMPO").setAsString(QString::fromUtf8(campo));
-        f.Q_Criterio->fieldByName("OPERADOR").setAsString(QString::fromUtf8(operador));
-        f.Q_Criterio->fieldByName("VALOR1").setAsString(QString::fromUtf8(valor1));
-        f.Q_Criterio->post();
+        f.Q_Criterio().append();
+        f.Q_Criterio().fieldByName("CONECTOR").setAsString(QString::fromUtf8(conector));
+        f.Q_Criterio().fieldByName("CAMPO").setAsString(QString::fromUtf8(campo));
+        f.Q_Criterio().fieldByName("OPERADOR").setAsString(QString::fromUtf8(operador));
+        f.Q_Criterio().fieldByName("VALOR1").setAsString(QString::fromUtf8(valor1));
+        f.Q_Criterio().post();
         tui::modal().when("F_FiltroGlobal2", [&](Form&) {
             f.B_OKClick();
             return ModalResult::Ok;
         });
         f.Filtro(q);
-        return f.OK;
+        return f.OK();
     }
 };
 
@@ -196,8 +196,8 @@ namespace {
 TEST_F(GradeDeCriterios, GradeAceitaSoOQueAsListasOferecem)
 {
     TF_FiltroGlobal2 f;
-    f.CamposDisponiveis = q.fieldNames();
-    f.Q_Criterio->insert();
+    f.setCamposDisponiveis(q.fieldNames());
+    f.Q_Criterio().insert();
     platform::ui::Grid& g = *f.findChild<platform::ui::Grid*>(QStringLiteral("DBCtrlGrid1"));
     auto celula = [&](const char* campo) {
         for (int i = 0; i < g.model()->columnCount(); ++i)
@@ -208,7 +208,7 @@ TEST_F(GradeDeCriterios, GradeAceitaSoOQueAsListasOferecem)
     auto escreve = [&](const char* campo, const char* texto) {
         return g.model()->setData(celula(campo), QString::fromUtf8(texto), Qt::EditRole);
     };
-    auto valor = [&](const char* campo) { return f.Q_Criterio->fieldByName(campo).asString(); };
+    auto valor = [&](const char* campo) { return f.Q_Criterio().fieldByName(campo).asString(); };
 
     EXPECT_TRUE(escreve("CAMPO", " nome "));
     EXPECT_EQ(valor("CAMPO"), "NOME");
@@ -237,7 +237,7 @@ TEST_F(GradeDeCriterios, GradeAceitaSoOQueAsListasOferecem)
     EXPECT_FALSE(escreve("VALOR1", "5"));
     EXPECT_EQ(valor("VALOR1"), "");
     EXPECT_TRUE(tui::takeErrors().isEmpty());
-    f.Q_Criterio->cancel();
+    f.Q_Criterio().cancel();
 }
 
 } // namespace
@@ -264,7 +264,7 @@ TEST_F(BaseJanelas, ValorDeComparacaoNumericaNaoViraCriterio)
     };
     for (const Caso& c : casos) {
         TF_FiltroGlobal f;
-        f.SQL_MAINTABLE = q.sql().text();
+        f.setSQL_MAINTABLE(q.sql().text());
         tui::modal().when("F_FiltroGlobal", [&](Form&) {
             QListWidget* campos = f.findChild<QListWidget*>(QStringLiteral("ListFieldWhere"));
             campos->setCurrentItem(campos->findItems("VALOR", Qt::MatchExactly).value(0));
@@ -276,16 +276,16 @@ TEST_F(BaseJanelas, ValorDeComparacaoNumericaNaoViraCriterio)
         });
         const QString sql = f.Filtro(q, false);
         ASSERT_TRUE(f.Aceito()) << c.valor;
-        ASSERT_EQ(f.ParametersValues.size(), 1u);
+        ASSERT_EQ(f.ParametersValues().size(), 1u);
         if (c.linhas < 0) {
             EXPECT_TRUE(sql.endsWith(QStringLiteral("X where (\"VALOR\" > :PFILTRO_1)"))) << sql.toStdString();
-            EXPECT_EQ(f.ParametersValues[0].Valor.toString(), QString::fromUtf8(c.valor));
-            EXPECT_EQ(f.ParametersValues[0].Tipo, platform::db::FieldKind::Text);
+            EXPECT_EQ(f.ParametersValues()[0].Valor.toString(), QString::fromUtf8(c.valor));
+            EXPECT_EQ(f.ParametersValues()[0].Tipo, platform::db::FieldKind::Text);
             continue;
         }
         platform::db::Query r(sql);
-        r.paramByName("PFILTRO_1").setKind(f.ParametersValues[0].Tipo);
-        r.paramByName("PFILTRO_1").setValue(f.ParametersValues[0].Valor);
+        r.paramByName("PFILTRO_1").setKind(f.ParametersValues()[0].Tipo);
+        r.paramByName("PFILTRO_1").setValue(f.ParametersValues()[0].Valor);
         r.open();
         EXPECT_EQ(r.recordCount(), c.linhas) << c.valor;
     }
@@ -334,7 +334,7 @@ TEST_F(BaseJanelas, FuncoesPermitidasRodamComArgumentosLigados)
     };
     for (const Caso& c : casos) {
         TF_FiltroGlobal f;
-        f.SQL_MAINTABLE = q.sql().text();
+        f.setSQL_MAINTABLE(q.sql().text());
         f.DefineCriterio(QString::fromUtf8(c.criterio));
         tui::modal().when("F_FiltroGlobal", [&](Form&) {
             f.findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
@@ -345,7 +345,7 @@ TEST_F(BaseJanelas, FuncoesPermitidasRodamComArgumentosLigados)
         if (!f.Aceito())
             continue;
         platform::db::Query r(sql);
-        for (const TParametroFiltro& p : f.ParametersValues)
+        for (const TParametroFiltro& p : f.ParametersValues())
             if (auto* alvo = r.params().findParam(p.Nome)) {
                 alvo->setKind(p.Tipo);
                 alvo->setValue(p.Valor);

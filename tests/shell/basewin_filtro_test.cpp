@@ -29,7 +29,7 @@ protected:
     {
         BaseJanelas::SetUp();
         f = std::make_unique<TF_FiltroGlobal>();
-        f->SQL_MAINTABLE = SqlBase;
+        f->setSQL_MAINTABLE(SqlBase);
     }
     void seleciona(const QString& campo)
     {
@@ -52,7 +52,7 @@ protected:
             return -1;
         platform::db::Query r;
         r.sql().setText(sql);
-        for (const TParametroFiltro& p : f->ParametersValues)
+        for (const TParametroFiltro& p : f->ParametersValues())
             if (auto* alvo = r.params().findParam(p.Nome)) {
                 alvo->setKind(p.Tipo);
                 alvo->setValue(p.Valor);
@@ -93,7 +93,7 @@ TEST_P(BotoesDoCriterio, CompoemOCriterioEOComandoComOValorLigado)
     EXPECT_FALSE(sql.contains(u'\''));
     platform::db::Query r;
     r.sql().setText(sql);
-    for (const TParametroFiltro& p : f->ParametersValues)
+    for (const TParametroFiltro& p : f->ParametersValues())
         r.paramByName(p.Nome).setKind(p.Tipo), r.paramByName(p.Nome).setValue(p.Valor);
     r.open();
     EXPECT_EQ(r.recordCount(), c.linhas);
@@ -126,14 +126,14 @@ TEST_F(Filtro, CriterioDigitadoComConectoresEParentesesVaiLigado)
 
 TEST_F(Filtro, CondicaoExtraSozinhaEJuntaAoCriterio)
 {
-    f->CONDICAO_EXTRA = QStringLiteral("ATIVO = 1");
+    f->setCONDICAO_EXTRA(QStringLiteral("ATIVO = 1"));
     QString sql;
     EXPECT_EQ(aplica(&sql), 3);
     EXPECT_TRUE(sql.endsWith(QStringLiteral(") X where (ATIVO = 1)")));
 
     f = std::make_unique<TF_FiltroGlobal>();
-    f->SQL_MAINTABLE = SqlBase;
-    f->CONDICAO_EXTRA = QStringLiteral("ATIVO = 1");
+    f->setSQL_MAINTABLE(SqlBase);
+    f->setCONDICAO_EXTRA(QStringLiteral("ATIVO = 1"));
     f->DefineCriterio(QStringLiteral("\"VALOR\" > 15"));
     EXPECT_EQ(aplica(&sql), 1);
     EXPECT_TRUE(sql.endsWith(QStringLiteral(") X where (\"VALOR\" > :PFILTRO_1) AND (ATIVO = 1)")));
@@ -161,7 +161,7 @@ TEST_P(Injecao, CriterioForaDaGramaticaERecusadoSemExecutarNada)
     tui::dialogs().expect(MsgKind::Error, "Critério de seleção inválido");
     tui::modal().when("F_FiltroGlobal", [&](Form&) {
         f->findChild<platform::ui::Button*>(QStringLiteral("B_OK"))->click();
-        EXPECT_TRUE(f->Query1->sql().isEmpty());   // the test statement was never even built
+        EXPECT_TRUE(f->Query1().sql().isEmpty());   // the test statement was never even built
         return ModalResult::Cancel;
     });
     f->Filtro(q, false);
@@ -190,14 +190,14 @@ TEST_F(Filtro, ParametrosDaConsultaEDoCriterioVoltamTipados)
     q.setSql(QStringLiteral("SELECT ID, NOME, VALOR, DATA, ATIVO FROM korva.teste_registro WHERE ID <= :limite"));
     q.paramByName("limite").setAsInteger(3);
     q.open();
-    f->SQL_MAINTABLE = q.sql().text();
+    f->setSQL_MAINTABLE(q.sql().text());
     f->DefineCriterio(QStringLiteral("data >= TO_DATE('10/02/2026', 'DD/MM/YYYY') AND nome <> 'x'"));
     EXPECT_EQ(aplica(), 2);
-    ASSERT_EQ(f->ParametersValues.size(), 3u);
-    EXPECT_EQ(f->ParametersValues[0].Nome, "LIMITE");
-    EXPECT_EQ(f->ParametersValues[1].Tipo, platform::db::FieldKind::DateTime);
-    EXPECT_EQ(f->ParametersValues[1].Valor.toDateTime().date(), QDate(2026, 2, 10));
-    EXPECT_EQ(f->ParametersValues[2].Tipo, platform::db::FieldKind::Text);
+    ASSERT_EQ(f->ParametersValues().size(), 3u);
+    EXPECT_EQ(f->ParametersValues()[0].Nome, "LIMITE");
+    EXPECT_EQ(f->ParametersValues()[1].Tipo, platform::db::FieldKind::DateTime);
+    EXPECT_EQ(f->ParametersValues()[1].Valor.toDateTime().date(), QDate(2026, 2, 10));
+    EXPECT_EQ(f->ParametersValues()[2].Tipo, platform::db::FieldKind::Text);
 }
 
 TEST_F(Filtro, OrdenacaoDescendenteComNomeComEspacoPoeAspasSoNoNome)
@@ -205,7 +205,7 @@ TEST_F(Filtro, OrdenacaoDescendenteComNomeComEspacoPoeAspasSoNoNome)
     q.close();
     q.setSql(QStringLiteral("SELECT ID, NOME \"NOME COMPLETO\", VALOR FROM korva.teste_registro"));
     q.open();
-    f->SQL_MAINTABLE = q.sql().text();
+    f->setSQL_MAINTABLE(q.sql().text());
     f->DefineOrdemEscolhida(TextoVirgulas({QStringLiteral("NOME COMPLETO desc"), QStringLiteral("ID")}));
     QString sql;
     tui::modal().when("F_FiltroGlobal", [&](Form&) {
@@ -232,7 +232,7 @@ public:
     explicit NavegadorTeste(platform::db::Query& q) : TF_EntryGrid2(nullptr, QStringLiteral("F_Teste"))
     {
         setCaption(QStringLiteral("Registros"));
-        MainTable = &q;
+        setMainTable(&q);
         ds.setDataset(&q);
         Grade = new platform::ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
         platform::ui::setClassIdentity(Grade, "TDBGrid");
@@ -271,7 +271,7 @@ TEST_F(BaseJanelas, CliqueNoTituloAlternaAscendenteEDescendenteEntreOsMarcadores
     EXPECT_EQ(q.sql().text(), QStringLiteral("SELECT * FROM (") + SqlBase +
                                   QStringLiteral(") X\n/* Clausula ORDER BY */\nORDER BY \"NOME\" ASC /* ORDER ASC */"));
     EXPECT_EQ(q.fieldByName("NOME").asString(), "ALFA LTDA");
-    EXPECT_EQ(w.ULTIMO_ORDER_BY_Filtro, "\"NOME\"");
+    EXPECT_EQ(w.ULTIMO_ORDER_BY_Filtro(), "\"NOME\"");
     w.OnCliqueTitulo(nome);
     EXPECT_TRUE(q.sql().text().endsWith(QStringLiteral("\nORDER BY \"NOME\" DESC /* ORDER DESC */")));
     EXPECT_EQ(q.fieldByName("NOME").asString(), "gama minúscula");
@@ -295,10 +295,10 @@ TEST_F(BaseJanelas, FiltroQueSoMudaAsMaiusculasEAplicadoECancelarNaoReabre)
     };
     filtraCom(QStringLiteral("NOME = 'ALFA LTDA'"));
     EXPECT_EQ(q.recordCount(), 1);
-    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro, "NOME = 'ALFA LTDA'");
+    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro(), "NOME = 'ALFA LTDA'");
     filtraCom(QStringLiteral("NOME = 'alfa ltda'"));
     EXPECT_EQ(q.recordCount(), 0);
-    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro, "NOME = 'alfa ltda'");
+    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro(), "NOME = 'alfa ltda'");
 
     int aberturas = 0;
     q.afterOpen = [&](platform::db::Dataset&) { ++aberturas; };
@@ -306,7 +306,7 @@ TEST_F(BaseJanelas, FiltroQueSoMudaAsMaiusculasEAplicadoECancelarNaoReabre)
     w.B_FiltroClick();
     EXPECT_EQ(aberturas, 0);
     EXPECT_TRUE(q.active());
-    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro, "NOME = 'alfa ltda'");
+    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro(), "NOME = 'alfa ltda'");
 }
 
 TEST_F(BaseJanelas, FiltroRecusadoMantemAConsultaDoNavegador)
@@ -353,15 +353,15 @@ TEST_F(BaseJanelas, AplicaFiltroOcultoJuntaACondicaoEMantemOsParametrosDaConsult
     q.paramByName("limite").setAsInteger(3);
     NavegadorTeste w(q);
     w.FormShow();
-    w.ULTIMO_CRITERIO_Filtro = QStringLiteral("valor >= 20");
+    w.setULTIMO_CRITERIO_Filtro(QStringLiteral("valor >= 20"));
     w.AplicaFiltro(QStringLiteral("ATIVO = 1"));
     EXPECT_EQ(q.recordCount(), 1);   // id 3: within the limit, active, value 30
-    EXPECT_EQ(w.ULTIMA_CONDICAO_EXTRA, "ATIVO = 1");
+    EXPECT_EQ(w.ULTIMA_CONDICAO_EXTRA(), "ATIVO = 1");
     EXPECT_EQ(q.paramByName("limite").asInteger(), 3);
 
     // A criterion outside the grammar stops the hidden filter after its message.
     const QString antes = q.sql().text();
-    w.ULTIMO_CRITERIO_Filtro = QStringLiteral("valor >= 20 or 1 = (select 1)");
+    w.setULTIMO_CRITERIO_Filtro(QStringLiteral("valor >= 20 or 1 = (select 1)"));
     tui::dialogs().expect(MsgKind::Error, "sub-consultas não são permitidas");
     EXPECT_THROW(w.AplicaFiltro(QStringLiteral("ATIVO = 1")), platform::db::Abort);
     EXPECT_EQ(q.sql().text(), antes);
@@ -410,7 +410,7 @@ TEST_F(BaseJanelas, FiltroQueFalhaNasLinhasVoltaALista)
     EXPECT_TRUE(q.active());
     EXPECT_EQ(q.sql().text(), emVigor);
     EXPECT_EQ(q.recordCount(), linhas);
-    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro, "VALOR >= 20");
+    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro(), "VALOR >= 20");
 }
 
 } // namespace

@@ -46,22 +46,22 @@ TEST_P(PesquisaPalavra, ModoMontaOPadraoEmMaiusculasNoParametro)
 {
     const CasoPalavra& c = GetParam();
     TF_PesquisaGlobal w;
-    w.Query->sql().setText(SqlPalavra);
-    w.ResultField = 2;
-    w.WordSearch = true;
+    w.Query().sql().setText(SqlPalavra);
+    w.setResultField(2);
+    w.setWordSearch(true);
     int linhasAchadas = -1;
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        EXPECT_EQ(w.Query->recordCount(), 4);   // the empty text matches every name
+        EXPECT_EQ(w.Query().recordCount(), 4);   // the empty text matches every name
         const char* modo = c.modo == 1 ? "RadioButton1" : c.modo == 2 ? "RadioButton2" : "RadioButton3";
         w.findChild<platform::ui::RadioButton*>(QLatin1String(modo))->setChecked(true);
         w.findChild<QLineEdit*>(QStringLiteral("Word_Search"))->setText(QString::fromUtf8(c.texto));
         w.B_PesquisaClick();
-        linhasAchadas = w.Query->recordCount();
+        linhasAchadas = w.Query().recordCount();
         return ModalResult::Cancel;
     });
     EXPECT_FALSE(w.Open().isValid());
     EXPECT_EQ(linhasAchadas, c.linhas);
-    EXPECT_FALSE(w.Query->active());
+    EXPECT_FALSE(w.Query().active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, PesquisaPalavra,
@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Modos, PesquisaPalavra,
 TEST_F(BaseJanelas, PesquisaGlobalOkDevolveAColunaEGuardaALinhaCancelarNaoMexe)
 {
     TF_PesquisaGlobal w;
-    w.Query->sql().setText(SqlPalavra);
-    w.ResultField = 2;
-    w.WordSearch = true;
+    w.Query().sql().setText(SqlPalavra);
+    w.setResultField(2);
+    w.setWordSearch(true);
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
         w.findChild<QLineEdit*>(QStringLiteral("Word_Search"))->setText("beta");
         w.B_PesquisaClick();
@@ -91,17 +91,17 @@ TEST_F(BaseJanelas, PesquisaGlobalOkDevolveAColunaEGuardaALinhaCancelarNaoMexe)
 TEST_F(BaseJanelas, PesquisaGlobalTituloAlternaAOrdemEMantemACondicao)
 {
     TF_PesquisaGlobal w;
-    w.Query->sql().setText(SqlPalavra);
-    w.WordSearch = true;
+    w.Query().sql().setText(SqlPalavra);
+    w.setWordSearch(true);
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
         platform::ui::GridColumn& nome = *w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("NOME"));
         w.OrdenaConsultaGrid(nome);
-        EXPECT_EQ(w.Query->sql().text(), QStringLiteral("SELECT ID, NOME FROM korva.teste_registro  where "
+        EXPECT_EQ(w.Query().sql().text(), QStringLiteral("SELECT ID, NOME FROM korva.teste_registro  where "
                                                         "UPPER(NOME) LIKE :WordSearch order by \"NOME\" ASC /* ORDER ASC */"));
-        EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "ALFA LTDA");
+        EXPECT_EQ(w.Query().fieldByName("NOME").asString(), "ALFA LTDA");
         w.OrdenaConsultaGrid(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("NOME")));
-        EXPECT_TRUE(w.Query->sql().text().endsWith(QStringLiteral("order by \"NOME\" DESC /* ORDER DESC */")));
-        EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "gama minúscula");
+        EXPECT_TRUE(w.Query().sql().text().endsWith(QStringLiteral("order by \"NOME\" DESC /* ORDER DESC */")));
+        EXPECT_EQ(w.Query().fieldByName("NOME").asString(), "gama minúscula");
         return ModalResult::Cancel;
     });
     w.Open();
@@ -110,13 +110,13 @@ TEST_F(BaseJanelas, PesquisaGlobalTituloAlternaAOrdemEMantemACondicao)
 TEST_F(BaseJanelas, PesquisaGlobalTituloQueQuebraOComandoVoltaAoAnterior)
 {
     TF_PesquisaGlobal w;
-    w.Query->sql().setText(QStringLiteral("SELECT ID, NOME, VALOR AS NOWHERE_VALOR FROM korva.teste_registro WHERE ID > 1"));
+    w.Query().sql().setText(QStringLiteral("SELECT ID, NOME, VALOR AS NOWHERE_VALOR FROM korva.teste_registro WHERE ID > 1"));
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        const QString antes = w.Query->sql().text();
+        const QString antes = w.Query().sql().text();
         tui::dialogs().expect(MsgKind::Error, "Erro no filtro!");
         EXPECT_THROW(w.OrdenaConsultaGrid(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("NOME"))), platform::db::Abort);
-        EXPECT_EQ(w.Query->sql().text(), antes);
-        EXPECT_EQ(w.Query->recordCount(), 3);
+        EXPECT_EQ(w.Query().sql().text(), antes);
+        EXPECT_EQ(w.Query().recordCount(), 3);
         return ModalResult::Cancel;
     });
     w.Open();
@@ -148,8 +148,8 @@ TEST_P(PesquisaColuna, OperadorECaixaComOValorLigado)
         (c.modo == 0 ? w.RadioMaiuscula : c.modo == 1 ? w.RadioMinuscula : w.RadioIdentico)->setChecked(true);
         w.Word_Search->setText(QString::fromUtf8(c.valor));
         w.B_PesquisaClick();
-        achadas = w.Query->recordCount();
-        condicao = w.Query->sql()[4];
+        achadas = w.Query().recordCount();
+        condicao = w.Query().sql()[4];
         return ModalResult::Cancel;
     });
     EXPECT_FALSE(w.Open(SqlColunas, 1, 2, 1, pgStyle::pgWordSearch).isValid());
@@ -174,11 +174,11 @@ TEST_F(BaseJanelas, PesquisaGlobal2EmbrulhaOComandoEDevolveAColunaPedida)
 {
     TF_PesquisaGlobal2 w;
     tui::modal().when("F_PesquisaGlobal2", [&](Form&) {
-        EXPECT_EQ(w.Query->sql().lines(),
+        EXPECT_EQ(w.Query().sql().lines(),
                   (QStringList{"SELECT * FROM (", SqlColunas, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
         EXPECT_EQ(w.ComboBox1->currentText(), "NOME");
         EXPECT_EQ(w.ComboBox2->currentText(), "Finalizado");   // 3 in this dialog's list
-        w.Query->locate("ID", 3);
+        w.Query().locate("ID", 3);
         w.B_OKClick();
         return ModalResult::Ok;
     });
@@ -196,17 +196,17 @@ TEST_F(BaseJanelas, PesquisaGlobal2LigaOsParametrosDoComando)
     std::vector<int> linhas;
     QStringList texto;
     tui::modal().when("F_PesquisaGlobal2", [&](Form&) {
-        linhas.push_back(w.Query->recordCount());
+        linhas.push_back(w.Query().recordCount());
         w.ComboBox1->setCurrentText(QStringLiteral("NOME"));
         w.ComboBox2->setCurrentText(QStringLiteral("Contendo"));
         w.RadioIdentico->setChecked(true);
         w.Word_Search->setText(QStringLiteral("A"));
         w.B_PesquisaClick();
-        linhas.push_back(w.Query->recordCount());
+        linhas.push_back(w.Query().recordCount());
         w.CliqueTitulo(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("VALOR")));
-        linhas.push_back(w.Query->recordCount());
-        texto = w.Query->sql().lines();
-        w.Query->first();
+        linhas.push_back(w.Query().recordCount());
+        texto = w.Query().sql().lines();
+        w.Query().first();
         w.B_OKClick();
         return ModalResult::Ok;
     });
@@ -243,7 +243,7 @@ TEST_F(BaseJanelas, PesquisaGlobal2SemBarraNaoPesquisa)
         EXPECT_FALSE(w.findChild<platform::ui::MenuItem*>(QStringLiteral("Pesquisar1"))->isEnabled());
         w.Word_Search->setText("ALFA");
         w.findChild<platform::ui::MenuItem*>(QStringLiteral("Pesquisar1"))->trigger();
-        EXPECT_EQ(w.Query->recordCount(), 4);
+        EXPECT_EQ(w.Query().recordCount(), 4);
         return ModalResult::Cancel;
     });
     w.Open(SqlColunas, 1, 1, 1, pgStyle::pgSingle);
@@ -263,10 +263,10 @@ TEST_F(BaseJanelas, PesquisaGlobal5AceitaSozinhaQuandoAchaUmaLinha)
     tui::modal().when("F_PesquisaGlobal5", [&](Form&) {
         w.Word_Search->setText("alfa");
         w.B_LocalizaClick();
-        EXPECT_EQ(w.Query->recNo(), 1);
+        EXPECT_EQ(w.Query().recNo(), 1);
         w.Word_Search->setText("nada disso");
         w.B_LocalizaClick();
-        EXPECT_TRUE(w.Query->isEmpty());
+        EXPECT_TRUE(w.Query().isEmpty());
         return ModalResult::Cancel;
     });
     EXPECT_FALSE(w.Open(SqlColunas, 1, 2, 3, pgStyle::pgWordSearch).isValid());
@@ -276,23 +276,23 @@ TEST_F(BaseJanelas, PesquisaGlobal5EscondeRowidEOrdenaPelaColunaInicial)
 {
     TF_PesquisaGlobal5 w;
     tui::modal().when("F_PesquisaGlobal5", [&](Form&) {
-        EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 4, 3}));   // by NOME
+        EXPECT_EQ(idsNaOrdem(w.Query()), (QList<int>{1, 2, 4, 3}));   // by NOME
         EXPECT_EQ(w.ComboBox1->currentText(), "ID");
         EXPECT_EQ(w.ComboBox1->findText("ROWID", Qt::MatchFixedString), -1);
         EXPECT_FALSE(w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(0)->visible);
-        EXPECT_EQ(w.Query->fieldByName("NOME").asString(), "ALFA LTDA");
+        EXPECT_EQ(w.Query().fieldByName("NOME").asString(), "ALFA LTDA");
         // A title click after a search keeps the search; a search after it keeps the sort.
         w.ComboBox1->setCurrentText("NOME");
         w.ComboBox2->setCurrentText("Contendo");
         w.Word_Search->setText("a");
         w.B_LocalizaClick();
         w.CliqueTitulo(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1"))->column(QStringLiteral("ID")));
-        EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 3, 4}));
+        EXPECT_EQ(idsNaOrdem(w.Query()), (QList<int>{1, 2, 3, 4}));
         w.Word_Search->setText("alfa");
         w.B_LocalizaClick();
         // Rows 1 and 4 come in this order under either sort: the statement shows which one.
-        EXPECT_EQ(w.Query->recordCount(), 2);
-        EXPECT_EQ(w.Query->sql().lines().last(), "ORDER BY \"ID\"");
+        EXPECT_EQ(w.Query().recordCount(), 2);
+        EXPECT_EQ(w.Query().sql().lines().last(), "ORDER BY \"ID\"");
         return ModalResult::Cancel;
     });
     w.Open(QStringLiteral("SELECT ROWID, ID, NOME FROM korva.teste_registro"), 2, 2, 3, pgStyle::pgWordSearch,

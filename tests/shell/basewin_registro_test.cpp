@@ -123,7 +123,7 @@ TYPED_TEST(RegistroTeste, TransacaoAbertaPeloChamadorEConfirmadaJuntoComORegistr
     auto& w = *this->janela;
     this->db().startTransaction();
     this->exec("INSERT INTO korva.teste_registro (id, nome) VALUES (50, 'DO CHAMADOR')");
-    w.MainTable = &this->q;
+    w.setMainTable(&this->q);
     this->q.edit();
     this->q.fieldByName("NOME").setAsString("JUNTO");
     w.Grava();
@@ -241,7 +241,7 @@ TYPED_TEST(RegistroTeste, DireitoNuloContaComoPermitido)
         return ModalResult::Cancel;
     });
     w.AlteraRegistro(this->q);
-    EXPECT_FALSE(w.NO_Update);
+    EXPECT_FALSE(w.NO_Update());
 }
 
 TYPED_TEST(RegistroTeste, PerguntaAoFecharNaoDescartaECancelaMantemAberta)

@@ -54,7 +54,7 @@ TEST_F(BaseJanelas, PesquisaAbreComOTextoFocadoColunasTituladasEAjustadasEEscCan
 {
     TF_PesquisaGlobal5Report w;
     w.resize(700, 400);
-    w.parametrosPesquisa.Sql = QStringLiteral("SELECT ID \"Código\", NOME \"Razão Social\", VALOR FROM korva.teste_registro");
+    w.parametrosPesquisa().Sql = QStringLiteral("SELECT ID \"Código\", NOME \"Razão Social\", VALOR FROM korva.teste_registro");
     bool rodou = false;
     comDialogoAberto(w, [&] {
         EXPECT_EQ(QApplication::focusWidget(), w.Word_Search);
@@ -83,7 +83,7 @@ TEST_F(BaseJanelas, EscFechaOsDialogosDeFiltroComoCancela)
 {
     {
         TF_FiltroGlobal f;
-        f.SQL_MAINTABLE = q.sql().text();
+        f.setSQL_MAINTABLE(q.sql().text());
         const QString antes = q.sql().text();
         bool rodou = false;
         comDialogoAberto(f, [&] { teclaNoFoco(Qt::Key_Escape); }, rodou);

@@ -52,7 +52,7 @@ TEST_F(BaseJanelas, CadaJanelaDoShellCabeNumaTelaDe1366Por768)
         {"TF_DetailGrid5", cria<TF_DetailGrid5>()}, {"TF_EntryGrid2", cria<TF_EntryGrid2>()},
         {"TF_EntryGrid5", [] {
              auto w = std::make_unique<TF_EntryGrid5>(nullptr);
-             w->MainTable->setSql(QStringLiteral("SELECT ID, NOME FROM korva.teste_registro"));
+             w->MainTable()->setSql(QStringLiteral("SELECT ID, NOME FROM korva.teste_registro"));
              return std::unique_ptr<platform::ui::Form>(std::move(w));
          }}, {"TFilter", cria<TFilter>()}, {"TFilter5", cria<TFilter5>()},
         {"TF_Print_Form", cria<TF_Print_Form>()}, {"TF_Print_Form5", cria<TF_Print_Form5>()},

@@ -66,8 +66,8 @@ TEST_F(ConfirmaLogin, UsuarioESenhaCorretosConfirmamComONomeEmMaiusculas)
 
     tecla(login->Senha(), Qt::Key_Return);
 
-    EXPECT_TRUE(login->conectou);
-    EXPECT_EQ(login->current_user, "JOAO");
+    EXPECT_TRUE(login->conectou());
+    EXPECT_EQ(login->current_user(), "JOAO");
     EXPECT_TRUE(dialogos.calls().empty());
 }
 
@@ -80,8 +80,8 @@ TEST_F(ConfirmaLogin, SenhaErradaAvisaEDeixaODialogoAberto)
         login->Senha()->setText(QString::fromUtf8(c.senha));
         dialogos.expect(MsgKind::Error, "Senha e usuário não combinam !").answer(ModalResult::Ok);
         login->B_OKClick();
-        EXPECT_FALSE(login->conectou) << c.usuario;
-        EXPECT_TRUE(login->current_user.isEmpty());
+        EXPECT_FALSE(login->conectou()) << c.usuario;
+        EXPECT_TRUE(login->current_user().isEmpty());
     }
     EXPECT_TRUE(dialogos.allAnswered());
     EXPECT_TRUE(dialogos.failures().isEmpty()) << dialogos.failures().join('\n').toStdString();
@@ -90,11 +90,11 @@ TEST_F(ConfirmaLogin, SenhaErradaAvisaEDeixaODialogoAberto)
 TEST_F(ConfirmaLogin, EscEmQualquerCampoCancela)
 {
     for (QWidget* campo : {static_cast<QWidget*>(login->Usuario()), static_cast<QWidget*>(login->Senha())}) {
-        login->conectou = true;
+        login->setConectou(true);
         login->Usuario()->setText("JOAO");
         login->Senha()->setText("segredo");
         tecla(campo, Qt::Key_Escape);
-        EXPECT_FALSE(login->conectou) << campo->objectName().toStdString();
+        EXPECT_FALSE(login->conectou()) << campo->objectName().toStdString();
     }
     EXPECT_TRUE(dialogos.calls().empty());
 }
@@ -137,8 +137,8 @@ TEST(ConfirmaLoginNoBanco, UsuarioESenhaDoBancoConfirmamNoArquivoENoServidor)
         if (!c.confere)
             dialogos.expect(MsgKind::Error, "Senha e usuário não combinam !").answer(ModalResult::Ok);
         login.B_OKClick();
-        EXPECT_EQ(login.conectou, c.confere) << c.senha;
-        EXPECT_EQ(login.current_user, c.confere ? QStringLiteral("JOAO") : QString()) << c.senha;
+        EXPECT_EQ(login.conectou(), c.confere) << c.senha;
+        EXPECT_EQ(login.current_user(), c.confere ? QStringLiteral("JOAO") : QString()) << c.senha;
     }
     EXPECT_TRUE(dialogos.allAnswered());
     EXPECT_TRUE(dialogos.failures().isEmpty()) << dialogos.failures().join('\n').toStdString();

@@ -40,11 +40,11 @@ void confereLarguras(platform::ui::Grid& grade, platform::db::Query& q)
 TEST_F(BaseJanelas, PesquisaDeCategoriasMostraCadaDescricaoInteira)
 {
     TF_PesquisaGlobal w;
-    w.Query->sql().setText(SqlCategorias);
-    w.ResultField = 2;
-    w.WordSearch = false;
+    w.Query().sql().setText(SqlCategorias);
+    w.setResultField(2);
+    w.setWordSearch(false);
     tui::modal().when("F_PesquisaGlobal", [&](Form&) {
-        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), *w.Query);
+        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), w.Query());
         return ModalResult::Cancel;
     });
     w.Open();
@@ -54,7 +54,7 @@ TEST_F(BaseJanelas, PesquisaPorColunaMostraCadaDescricaoInteira)
 {
     TF_PesquisaGlobal5 w;
     tui::modal().when("F_PesquisaGlobal5", [&](Form&) {
-        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), *w.Query);
+        confereLarguras(*w.findChild<platform::ui::Grid*>(QStringLiteral("DBGrid1")), w.Query());
         return ModalResult::Cancel;
     });
     w.Open(SqlCategorias, 2, 1, 3, pgStyle::pgWordSearch, QString());

@@ -80,15 +80,15 @@ TEST_F(ShellNoBancoDoSistema, ConfirmacaoDeLoginComOsUsuariosDoBanco)
     login.Usuario()->setText(QStringLiteral("OPERADOR"));
     login.Senha()->setText(korva::test::BizDb::logins().operadorPassword);
     login.B_OKClick();
-    EXPECT_TRUE(login.conectou);
-    EXPECT_EQ(login.current_user, "OPERADOR");
+    EXPECT_TRUE(login.conectou());
+    EXPECT_EQ(login.current_user(), "OPERADOR");
     EXPECT_NO_THROW(login.permiteClienteDevRomaneio());
 
     dialogos.expect(platform::ui::MsgKind::Error, "Senha e usuário não combinam !").answer(ModalResult::Ok);
-    login.conectou = false;
+    login.setConectou(false);
     login.Senha()->setText(QStringLiteral("outra"));
     login.B_OKClick();
-    EXPECT_FALSE(login.conectou);
+    EXPECT_FALSE(login.conectou());
     EXPECT_TRUE(dialogos.allAnswered());
 }
 

@@ -345,9 +345,9 @@ TEST_F(Apoio, TitulosPelosBotoesMenuEPesquisaDoFornecedor)
     QStringList fornecedores;
     korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
         auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            fornecedores << s.Query->field(0).asString();
-        EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), 101));
+        for (s.Query().first(); !s.Query().eof(); s.Query().next())
+            fornecedores << s.Query().field(0).asString();
+        EXPECT_TRUE(s.Query().locate(QStringLiteral("Código"), 101));
         return platform::ui::ModalResult::Ok;
     });
     QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
@@ -434,9 +434,9 @@ TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
             listados.clear();
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                listados << s.Query->field(0).asString();
-            EXPECT_TRUE(s.Query->locate(QString::fromUtf8(escolha.coluna), escolha.valor));
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                listados << s.Query().field(0).asString();
+            EXPECT_TRUE(s.Query().locate(QString::fromUtf8(escolha.coluna), escolha.valor));
             return platform::ui::ModalResult::Ok;
         });
     };
@@ -490,9 +490,9 @@ TEST_F(Apoio, AlmoxarifadoPelaPesquisaDaGrade)
     QStringList almoxarifados;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
         auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            almoxarifados << s.Query->field(0).asString() + u'|' + s.Query->field(1).asString();
-        EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), 3));
+        for (s.Query().first(); !s.Query().eof(); s.Query().next())
+            almoxarifados << s.Query().field(0).asString() + u'|' + s.Query().field(1).asString();
+        EXPECT_TRUE(s.Query().locate(QStringLiteral("Código"), 3));
         return platform::ui::ModalResult::Ok;
     });
     platform::ui::Grid* g = w->component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));
@@ -528,7 +528,7 @@ TEST_F(Apoio, TodasAsPesquisasAbrem)
         if (tipo <= 10)
             tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
                 ++abertas;
-                colunas = int(static_cast<TF_PesquisaGlobal5&>(p).Query->fieldCount());
+                colunas = int(static_cast<TF_PesquisaGlobal5&>(p).Query().fieldCount());
                 return platform::ui::ModalResult::Cancel;
             });
         QString codigo = QStringLiteral("?");
@@ -589,7 +589,7 @@ TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
     d.first();
     tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
         auto& p = static_cast<TF_PesquisaGlobal&>(f);
-        EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+        EXPECT_TRUE(p.Query().locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
         return platform::ui::ModalResult::Ok;
     });
     w->B_OrdemCompraClick();

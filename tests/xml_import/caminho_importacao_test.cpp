@@ -242,9 +242,9 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
         EXPECT_EQ(w.RxMemoryData().fieldByName(QStringLiteral("UnidadeMedida")).asString(), QStringLiteral("CB"));
         tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                unidades << s.Query->field(0).asString();
-            EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), QStringLiteral("CB")));
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                unidades << s.Query().field(0).asString();
+            EXPECT_TRUE(s.Query().locate(QStringLiteral("Código"), QStringLiteral("CB")));
             return ModalResult::Ok;
         });
         platform::ui::Grid* g = w.component<platform::ui::Grid>(QStringLiteral("cxGrid1DBBandedTableView1"));

@@ -284,9 +284,9 @@ TEST_F(OrdensImportacao, PesquisaDeMateriaisComAsOrdensPrimeiro)
     QStringList linhas;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
         auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            linhas << s.Query->field(0).asString() + u'|' + s.Query->field(1).asString();
-        s.Query->first();
+        for (s.Query().first(); !s.Query().eof(); s.Query().next())
+            linhas << s.Query().field(0).asString() + u'|' + s.Query().field(1).asString();
+        s.Query().first();
         return ModalResult::Ok;
     });
     const QString escolhido = w->retornaPesquisa(0);
@@ -421,9 +421,9 @@ TEST_F(OrdensImportacao, OrdensPendentesComValoresFormatados)
         QVariantMap achada;
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& p = static_cast<TF_PesquisaGlobal&>(f);
-            if (p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/9298")))
+            if (p.Query().locate(QStringLiteral("Documento"), QStringLiteral("2026/9298")))
                 for (auto c = esperada.keyBegin(); c != esperada.keyEnd(); ++c)
-                    achada.insert(*c, p.Query->fieldByName(*c).asString());
+                    achada.insert(*c, p.Query().fieldByName(*c).asString());
             return ModalResult::Cancel;
         });
         w->B_OrdemCompraClick();

@@ -126,8 +126,8 @@ void escolheNaPesquisa(const QString& codigo)
 {
     korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [codigo](platform::ui::Form& p) {
         auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-        for (s.Query->first(); !s.Query->eof(); s.Query->next())
-            if (s.Query->field(0).asString() == codigo)
+        for (s.Query().first(); !s.Query().eof(); s.Query().next())
+            if (s.Query().field(0).asString() == codigo)
                 return platform::ui::ModalResult::Ok;
         return platform::ui::ModalResult::Cancel;
     });
@@ -1579,8 +1579,8 @@ TEST_F(PrimeiraJanela, ListaDeCfopPelaRelacaoDosEstados)
     const auto lista = [&] {
         korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                codigos << s.Query->field(0).asString();
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                codigos << s.Query().field(0).asString();
             return platform::ui::ModalResult::Cancel;
         });
         EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());
@@ -1808,9 +1808,9 @@ TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
     QStringList ordens;
     korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
         auto& p = static_cast<TF_PesquisaGlobal&>(f);
-        for (p.Query->first(); !p.Query->eof(); p.Query->next())
-            ordens << p.Query->field(1).asString();
-        EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+        for (p.Query().first(); !p.Query().eof(); p.Query().next())
+            ordens << p.Query().field(1).asString();
+        EXPECT_TRUE(p.Query().locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
         return platform::ui::ModalResult::Ok;
     });
     w->B_OrdemCompraClick();
@@ -1831,7 +1831,7 @@ TEST_F(PrimeiraJanela, OrdemEscolhidaDuasVezesMostraSeusItensUmaVez)
     for (int vez = 0; vez < 2; ++vez) {
         korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& p = static_cast<TF_PesquisaGlobal&>(f);
-            EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+            EXPECT_TRUE(p.Query().locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
             return platform::ui::ModalResult::Ok;
         });
         w->B_OrdemCompraClick();
@@ -1883,9 +1883,9 @@ TEST_F(PrimeiraJanela, OrdensPendentesComValoresFormatadosIndiceGrupoEProcesso)
         QVariantMap achada;
         korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& p = static_cast<TF_PesquisaGlobal&>(f);
-            if (p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")))
+            if (p.Query().locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")))
                 for (const char* coluna : {"Processo Compra", "Valor", "Vr.Pendente", "Índice", "Valor Índice"})
-                    achada.insert(QString::fromUtf8(coluna), p.Query->fieldByName(QString::fromUtf8(coluna)).asString());
+                    achada.insert(QString::fromUtf8(coluna), p.Query().fieldByName(QString::fromUtf8(coluna)).asString());
             return platform::ui::ModalResult::Cancel;
         });
         w->B_OrdemCompraClick();

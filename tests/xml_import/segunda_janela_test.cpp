@@ -65,8 +65,8 @@ protected:
         }
         korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [codigo](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                if (s.Query->field(0).asString() == codigo)
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                if (s.Query().field(0).asString() == codigo)
                     return platform::ui::ModalResult::Ok;
             return platform::ui::ModalResult::Cancel;
         });
@@ -1708,8 +1708,8 @@ TEST_F(SegundaJanela, ListaDeCfopPeloFornecedorDoCnpjDoEmitente)
         QStringList codigos;
         korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
             auto& s = static_cast<TF_PesquisaGlobal5&>(p);
-            for (s.Query->first(); !s.Query->eof(); s.Query->next())
-                codigos << s.Query->field(0).asString();
+            for (s.Query().first(); !s.Query().eof(); s.Query().next())
+                codigos << s.Query().field(0).asString();
             return platform::ui::ModalResult::Cancel;
         });
         EXPECT_TRUE(w->retornaPesquisa(1).isEmpty());

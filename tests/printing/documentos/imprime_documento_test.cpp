@@ -283,8 +283,8 @@ TEST_F(ParametrosDoModelo, PesquisaDaListaUsaOsValoresDosOutrosControles)
     } solta;
     QList<int> linhas;
     auto escolhe = [&](ui::Form&) {
-        linhas << pesquisa.Query->recordCount();
-        pesquisa.Query->first();
+        linhas << pesquisa.Query().recordCount();
+        pesquisa.Query().first();
         pesquisa.B_OKClick();
         return ui::ModalResult::Ok;
     };

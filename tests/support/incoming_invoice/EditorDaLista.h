@@ -38,7 +38,7 @@ inline std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editorSemTelaNaNota(TF_Nota
                                                                          platform::db::Query& q)
 {
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> e = constroiEditorSemTela(lista);
-    e->MainTable = &q;
+    e->setMainTable(&q);
     e->PreparaNota();
     return e;
 }

@@ -31,7 +31,7 @@ inline TF_Nota_Entrada_Detalhe_Novo& editaNotaDaLista(platform::db::Query& q)
 {
     TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
     e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-    e.MainTable = &q;
+    e.setMainTable(&q);
     q.edit();
     e.PreparaNota();
     return e;
