@@ -66,9 +66,9 @@ public:
     void setULTIMO_ORDER_BY_Filtro(const QString& ordem);
     QString ULTIMA_CONDICAO_EXTRA() const;
     platform::db::Query* MainTableFiltro() const;
-    platform::db::Query* MainTable() const;
 
 protected:
+    platform::db::Query* MainTable() const;
     void setSQL_INICIAL_Filtro(const QString& sql);
     bool NO_Insert() const;
     bool NO_Update() const;
