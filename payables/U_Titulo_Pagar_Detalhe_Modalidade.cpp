@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_p.h"
 
 #include "payables/regras/ChavePix.h"
 
@@ -230,41 +231,6 @@ protected:
 };
 
 } // namespace
-
-// ---------------------------------------------------------------- private state
-
-struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
-    db::DataSource& dsMod;
-    db::DataSource* dsTitulo;
-    db::Query Q_ParametroPerifericos, Q_EmpresaLocal, Q_ModalidadePagFor, Q_FinalidadeDocPagto,
-        Q_CompTipoServicoPagto, Q_FinalidadeTedPagto;
-    db::DataSource DS_ModalidadePagFor{&Q_ModalidadePagFor};
-    db::DataSource DS_FinalidadeDocPagto{&Q_FinalidadeDocPagto};
-    db::DataSource DS_CompTipoServicoPagto{&Q_CompTipoServicoPagto};
-    db::DataSource DS_FinalidadeTedPagto{&Q_FinalidadeTedPagto};
-    db::MemTable Q_Grid;
-    db::DataSource DS_Grid{&Q_Grid};
-    Leitor::LeitorCodBar leitor;
-    bool exibida = false;
-    QString ultimoDespacho;              // bank and code of the last dispatch
-    QString valorAoEntrar;               // tax barcode field when its edit was entered
-    QString barraAvisada;                // boleto barcode text whose refusal on leaving was said
-    bool semPadroes = false;             // a Pagfor or HSBC combo pick: its page, not the payee defaults
-    // The paying bank's edit and the tool buttons of the top panel.
-    ui::DBEdit* DBEdit2 = nullptr;
-    ui::SpeedButton* B_AtualizaCadForn = nullptr;
-    ui::SpeedButton* B_Leitor = nullptr;
-    ui::PageControl* PageControl1 = nullptr;   // one tab per paying bank
-
-    QString leiaute_pagfor;            // the paying bank's layout ("CNAB 240" or Pagfor)
-    QString V_ModalidadePagamento;     // code of the last new-row preparation (41, 637, 756)
-    double NovoCodBanco = 0;           // payee bank of the last default barcode type
-    QString SQL_TipoDocUnb;            // the GPS payment codes as a query
-    QString SQL_FilialCitiBank;        // the Citibank branches as a query
-    QString SQL_Boleto;                // the boleto grid's row template
-
-    Private(db::DataSource& m, db::DataSource* t) : dsMod(m), dsTitulo(t) {}
-};
 
 const QString& TF_Titulo_Pagar_Detalhe_Modalidade::leiaute_pagfor() const { return d->leiaute_pagfor; }
 void TF_Titulo_Pagar_Detalhe_Modalidade::setLeiaute_pagfor(const QString& v) { d->leiaute_pagfor = v; }

@@ -2,6 +2,7 @@
 // (button and F3), the payee-bank exits of the account pages, the Citibank branch, the
 // payment-code searches and the clear buttons of the tax pages.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_p.h"
 
 #include "payables/regras/DespachoModalidade.h"
 

@@ -3,6 +3,7 @@
 // payee's CPF/CNPJ), and the controls of each Bradesco Pagfor launch form (document type,
 // amount, DOC/TED titularity and purpose, balance-check time).
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_p.h"
 #include "payables/ApoioJanelas.h"
 
 #include "payables/regras/DespachoModalidade.h"
